@@ -1,0 +1,20 @@
+#pragma once
+// WAV files: RIFF/WAVE with 8-bit unsigned or 16-bit signed PCM (also
+// 32-bit float), mono or stereo, at any rate 1 Hz .. 384 kHz. Unknown chunks
+// are skipped. Errors name the file, the byte offset and the problem; a file
+// that fails gives no clip at all.
+
+#include "platform/audio/sound_clip.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace Halvenmark::Fennick::Platform {
+
+std::optional<SoundClip> loadWav(const std::string& path, std::string* error);
+// `name` is used for the clip name and in error messages.
+std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error);
+
+}  // namespace Halvenmark::Fennick::Platform
