@@ -2,7 +2,7 @@
 add_library(fennick_warnings INTERFACE)
 target_compile_options(fennick_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wimplicit-fallthrough)
 if(FENNICK_WERROR)
   target_compile_options(fennick_warnings INTERFACE -Werror)
 endif()

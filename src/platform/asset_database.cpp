@@ -1,0 +1,223 @@
+#include "platform/asset_database.hpp"
+
+#include "platform/level_file.hpp"
+#include "platform/runtime.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace Halvenmark::Fennick::Platform {
+
+namespace fs = std::filesystem;
+
+AssetDatabase::AssetDatabase(fs::path root, Runtime* runtime)
+    : root_(std::move(root)), runtime_(runtime), templates_(std::make_unique<Scene>(runtime, false, "Templates")) {}
+
+AssetDatabase::~AssetDatabase() {
+    templates_.reset();
+    assets_.clear();
+}
+
+std::string AssetDatabase::normalize(std::string_view path) {
+    return fs::path(path).lexically_normal().generic_string();
+}
+
+std::optional<fs::path> AssetDatabase::resolve(std::string_view path, std::string& error) const {
+    if (path.empty()) {
+        error = "empty path";
+        return std::nullopt;
+    }
+    fs::path p(path);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
+        error = "path \"" + std::string(path) + "\" must be relative to the assets folder";
+        return std::nullopt;
+    }
+    fs::path normal = p.lexically_normal();
+    if (normal.empty() || *normal.begin() == "..") {
+        error = "path \"" + std::string(path) + "\" leaves the assets folder";
+        return std::nullopt;
+    }
+    fs::path full = root_ / normal;
+    // A symbolic link inside the root may still point outside it.
+    std::error_code ec;
+    fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
+    fs::path canonical = fs::weakly_canonical(full, ec);
+    if (!ec) {
+        auto rel = canonical.lexically_relative(canonicalRoot);
+        if (rel.empty() || *rel.begin() == "..") {
+            error = "path \"" + std::string(path) + "\" leaves the assets folder";
+            return std::nullopt;
+        }
+    }
+    return full;
+}
+
+bool AssetDatabase::readJson(std::string_view path, Json& out, LoadError& error) const {
+    error = {normalize(path), "", ""};
+    std::string why;
+    auto file = resolve(path, why);
+    if (!file) {
+        error.message = why;
+        return false;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        error.message = "file not found";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        out = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        // nlohmann reports a byte offset; give line and column instead.
+        std::string s = text.str();
+        std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
+        int line = 1, col = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (s[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        error.place = "line " + std::to_string(line) + ", column " + std::to_string(col);
+        std::string msg = e.what();
+        std::size_t cut = msg.find("syntax error");
+        error.message = "invalid JSON: " + (cut == std::string::npos ? msg : msg.substr(cut));
+        return false;
+    }
+    return true;
+}
+
+void AssetDatabase::adopt(std::string path, std::unique_ptr<Asset> asset) {
+    std::string key = normalize(path);
+    asset->path_ = key;
+    asset->name_ = fs::path(key).stem().string();
+    assets_[key] = std::move(asset);
+}
+
+Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadError& error) {
+    std::string key = normalize(path);
+    error = {key, "", ""};
+    if (auto it = assets_.find(key); it != assets_.end()) {
+        if (!type.isInstance(*it->second)) {
+            error.message = "is not a " + type.name + " asset";
+            return nullptr;
+        }
+        return it->second.get();
+    }
+    std::string why;
+    auto file = resolve(path, why);
+    if (!file) {
+        error.message = why;
+        return nullptr;
+    }
+    std::string ext = fs::path(key).extension().string();
+    std::unique_ptr<Asset> asset;
+    if (ext == ".json") {
+        Json j;
+        if (!readJson(key, j, error)) return nullptr;
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            error.message = "an asset file needs a \"type\" name";
+            return nullptr;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields") {
+                error.place = "/" + it.key();
+                error.message = "unknown key \"" + it.key() + "\" in an asset file";
+                return nullptr;
+            }
+        std::string typeName = j["type"].get<std::string>();
+        const AssetType* fileType = AssetRegistry::instance().find(typeName);
+        if (!fileType) {
+            error.place = "/type";
+            error.message = "unknown asset type \"" + typeName + "\"";
+            return nullptr;
+        }
+        asset = fileType->create();
+        if (!type.isInstance(*asset)) {
+            error.place = "/type";
+            error.message = "is a " + typeName + " asset where a " + type.name + " is expected";
+            return nullptr;
+        }
+        if (auto f = j.find("fields"); f != j.end()) {
+            if (!fileType->loadFields) {
+                error.place = "/fields";
+                error.message = typeName + " assets have no fields";
+                return nullptr;
+            }
+            // Fields may name other assets, so reading goes through a context that can load them.
+            struct AssetContext : LoadContext {
+                AssetContext(std::string f, AssetDatabase& db) : LoadContext(std::move(f)), db(db) {}
+                Asset* asset(const std::string& p, const AssetType& t, const std::string& place) override {
+                    LoadError e;
+                    Asset* a = db.load(p, t, e);
+                    if (!a) fail(place, e.format());
+                    return a;
+                }
+                SceneObject* templateRoot(const std::string& p, const std::string& place) override {
+                    LoadError e;
+                    SceneObject* r = db.loadTemplate(p, e);
+                    if (!r) fail(place, e.format());
+                    return r;
+                }
+                AssetDatabase& db;
+            } ctx(key, *this);
+            if (!fileType->loadFields(*asset, *f, ctx, "/fields") || !ctx.runFixups()) {
+                error = ctx.error();
+                return nullptr;
+            }
+        }
+    } else {
+        const AssetType* fileType = AssetRegistry::instance().findByExtension(ext);
+        if (!fileType || !fileType->loadFile) {
+            error.message = "no loader for \"" + ext + "\" files";
+            return nullptr;
+        }
+        asset = fileType->create();
+        if (!type.isInstance(*asset)) {
+            error.message = "is a " + fileType->name + " where a " + type.name + " is expected";
+            return nullptr;
+        }
+        std::string why2;
+        if (!fileType->loadFile(*asset, *file, why2)) {
+            error.message = why2;
+            return nullptr;
+        }
+    }
+    Asset* raw = asset.get();
+    adopt(key, std::move(asset));
+    return raw;
+}
+
+SceneObject* AssetDatabase::loadTemplate(std::string_view path, LoadError& error) {
+    std::string key = normalize(path);
+    error = {key, "", ""};
+    if (auto it = templateRoots_.find(key); it != templateRoots_.end()) {
+        if (auto* root = dynamic_cast<SceneObject*>(HandleTable::instance().resolve(it->second))) return root;
+        templateRoots_.erase(it);
+    }
+    if (loadingTemplates_.count(key)) {
+        error.message = "template refers to itself";
+        return nullptr;
+    }
+    Json j;
+    if (!readJson(key, j, error)) return nullptr;
+    loadingTemplates_.insert(key);
+    std::vector<SceneObject*> roots;
+    bool ok = buildObjects(*templates_, *this, j, key, roots, error);
+    loadingTemplates_.erase(key);
+    if (!ok) return nullptr;
+    if (roots.size() != 1) {
+        for (SceneObject* r : roots) templates_->destroyImmediate(r);
+        error = {key, "/objects", "a template file holds exactly one root object"};
+        return nullptr;
+    }
+    templates_->attach(roots);
+    templateRoots_[key] = roots[0]->handle();
+    return roots[0];
+}
+
+}  // namespace Halvenmark::Fennick::Platform

@@ -1,0 +1,63 @@
+#pragma once
+// Loads assets and templates by path below the assets root, once each.
+// Paths are relative to the root and may not leave it.
+
+#include "platform/asset.hpp"
+#include "platform/field_io.hpp"
+#include "platform/scene.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace Halvenmark::Fennick::Platform {
+
+class Runtime;
+
+class AssetDatabase {
+public:
+    AssetDatabase(std::filesystem::path root, Runtime* runtime);
+    ~AssetDatabase();
+
+    const std::filesystem::path& root() const { return root_; }
+    // The file for a root-relative path; nullopt with `error` set when the path
+    // is absolute, leaves the root or is empty.
+    std::optional<std::filesystem::path> resolve(std::string_view path, std::string& error) const;
+    // Normal form of a root-relative path ("levels/../ui/x.json" -> "ui/x.json").
+    static std::string normalize(std::string_view path);
+
+    Asset* load(std::string_view path, const AssetType& type, LoadError& error);
+    template <class T>
+    T* load(std::string_view path, LoadError& error) {
+        return static_cast<T*>(load(path, assetType<T>(), error));
+    }
+    // An asset made in code, registered under a path so files can name it.
+    template <class T>
+    T* add(std::string path, std::unique_ptr<T> asset) {
+        T* raw = asset.get();
+        adopt(std::move(path), std::move(asset));
+        return raw;
+    }
+
+    // The root object of a template file, built once into the template store.
+    SceneObject* loadTemplate(std::string_view path, LoadError& error);
+    Scene& templateStore() { return *templates_; }
+
+    // Parses a JSON file below the root.
+    bool readJson(std::string_view path, Json& out, LoadError& error) const;
+
+private:
+    void adopt(std::string path, std::unique_ptr<Asset> asset);
+
+    std::filesystem::path root_;
+    Runtime* runtime_;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    std::map<std::string, Handle, std::less<>> templateRoots_;
+    std::set<std::string, std::less<>> loadingTemplates_;
+    std::unique_ptr<Scene> templates_;
+};
+
+}  // namespace Halvenmark::Fennick::Platform

@@ -1,0 +1,23 @@
+#pragma once
+// Everything a component implementation needs from the engine core.
+
+#include "platform/application.hpp"
+#include "platform/asset.hpp"
+#include "platform/asset_database.hpp"
+#include "platform/component.hpp"
+#include "platform/component_type.hpp"
+#include "platform/field_io.hpp"
+#include "platform/input.hpp"
+#include "platform/layers.hpp"
+#include "platform/log.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/random.hpp"
+#include "platform/reflection.hpp"
+#include "platform/routine.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/settings_store.hpp"
+#include "platform/time.hpp"
+#include "platform/transform.hpp"

@@ -1,0 +1,150 @@
+#include "platform/field_io.hpp"
+
+#include "platform/scene_object.hpp"
+
+namespace Halvenmark::Fennick::Platform {
+
+std::string LoadError::format() const {
+    std::string out = file.empty() ? std::string("<input>") : file;
+    if (!place.empty()) out += ": " + place;
+    out += ": " + message;
+    return out;
+}
+
+bool LoadContext::fail(const std::string& place, std::string message) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = {file_, place, std::move(message)};
+    }
+    return false;
+}
+
+SceneObject* LoadContext::localObject(std::int64_t) { return nullptr; }
+
+SceneObject* LoadContext::templateRoot(const std::string&, const std::string& place) {
+    fail(place, "templates cannot be referenced here");
+    return nullptr;
+}
+
+Asset* LoadContext::asset(const std::string&, const AssetType&, const std::string& place) {
+    fail(place, "assets cannot be referenced here");
+    return nullptr;
+}
+
+bool LoadContext::runFixups() {
+    // Fix-ups may add more (a template resolved late); run until none are left.
+    for (std::size_t i = 0; i < fixups_.size(); ++i) {
+        auto f = std::move(fixups_[i]);
+        if (!f()) return false;
+        if (failed_) return false;
+    }
+    fixups_.clear();
+    return !failed_;
+}
+
+std::string jsonTypeName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "an unsupported value";
+    }
+}
+
+std::string appendPlace(const std::string& place, std::string_view key) {
+    std::string out = place;
+    out.push_back('/');
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::string appendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
+
+bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& place,
+                         std::function<bool(SceneObject*, const std::string&)> assign) {
+    if (j.is_object() && j.size() == 1 && j.contains("ref")) {
+        const Json& id = j["ref"];
+        if (!id.is_number_integer()) return ctx.fail(appendPlace(place, "ref"), "expected an integer object id");
+        std::int64_t target = id.get<std::int64_t>();
+        ctx.defer([&ctx, target, place, assign = std::move(assign)]() {
+            SceneObject* obj = ctx.localObject(target);
+            if (!obj) return ctx.fail(place, "no object with id " + std::to_string(target) + " in this file");
+            return assign(obj, place);
+        });
+        return true;
+    }
+    if (j.is_object() && j.size() == 1 && j.contains("template")) {
+        const Json& path = j["template"];
+        std::string p = appendPlace(place, "template");
+        if (!path.is_string()) return ctx.fail(p, "expected a template path");
+        SceneObject* root = ctx.templateRoot(path.get<std::string>(), p);
+        if (!root) return false;
+        return assign(root, place);
+    }
+    return ctx.fail(place, "expected null, {\"ref\": id} or {\"template\": path}, got " + jsonTypeName(j));
+}
+
+Json referenceToJson(const Object* target) {
+    if (!target) return nullptr;
+    if (auto* o = dynamic_cast<const SceneObject*>(target)) return o->name();
+    if (auto* c = dynamic_cast<const Component*>(target)) return c->object().name();
+    if (auto* a = dynamic_cast<const Asset*>(target)) return a->path();
+    return nullptr;
+}
+
+namespace detail {
+
+bool readFloatArray(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, LoadContext& ctx,
+                    const std::string& place, const char* what) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
+        return ctx.fail(place, std::string("expected ") + what + ", got " + jsonTypeName(j));
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return ctx.fail(appendPlace(place, i), "expected a number, got " + jsonTypeName(j[i]));
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool readColorString(const std::string& s, Color& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    auto hex = [&](std::size_t i, float& v) {
+        unsigned value = 0;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            char c = s[k];
+            value <<= 4;
+            if (c >= '0' && c <= '9') value |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') value |= unsigned(c - 'A' + 10);
+            else return false;
+        }
+        v = static_cast<float>(value) / 255.0f;
+        return true;
+    };
+    Color c(0, 0, 0, 1);
+    if (!hex(1, c.r) || !hex(3, c.g) || !hex(5, c.b)) return false;
+    if (s.size() == 9 && !hex(7, c.a)) return false;
+    out = c;
+    return true;
+}
+
+std::string_view firstSegment(std::string_view path, std::string_view& rest) {
+    std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) {
+        rest = {};
+        return path;
+    }
+    rest = path.substr(dot + 1);
+    return path.substr(0, dot);
+}
+
+}  // namespace detail
+}  // namespace Halvenmark::Fennick::Platform

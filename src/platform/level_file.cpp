@@ -1,0 +1,283 @@
+#include "platform/level_file.hpp"
+
+#include "platform/asset_database.hpp"
+#include "platform/component_type.hpp"
+#include "platform/layers.hpp"
+
+#include <initializer_list>
+#include <map>
+
+namespace Halvenmark::Fennick::Platform {
+
+namespace {
+
+// Resolves ids within the file, templates and assets through the database.
+class FileContext : public LoadContext {
+public:
+    FileContext(std::string file, AssetDatabase& assets) : LoadContext(std::move(file)), assets_(assets) {}
+
+    SceneObject* localObject(std::int64_t id) override {
+        auto it = ids_.find(id);
+        return it == ids_.end() ? nullptr : it->second;
+    }
+
+    SceneObject* templateRoot(const std::string& path, const std::string& place) override {
+        LoadError e;
+        SceneObject* root = assets_.loadTemplate(path, e);
+        if (!root) nested(e, place);
+        return root;
+    }
+
+    Asset* asset(const std::string& path, const AssetType& type, const std::string& place) override {
+        LoadError e;
+        Asset* a = assets_.load(path, type, e);
+        if (!a) nested(e, place);
+        return a;
+    }
+
+    // An error inside another file keeps that file's place; ours is added for context.
+    void nested(const LoadError& e, const std::string& place) {
+        if (e.file == file() || e.file.empty()) fail(e.place.empty() ? place : e.place, e.message);
+        else fail(place, e.format());
+    }
+
+    std::map<std::int64_t, SceneObject*> ids_;
+    AssetDatabase& assets_;
+};
+
+class Builder {
+public:
+    Builder(Scene& scene, FileContext& ctx) : scene_(scene), ctx_(ctx) {}
+
+    SceneObject* object(const Json& j, const std::string& place, Transform* parent) {
+        if (!j.is_object()) return fail(place, "expected an object entry, got " + jsonTypeName(j));
+        bool isInstance = j.contains("template");
+        static const std::initializer_list<std::string_view> kPlain = {
+            "id", "name", "tag", "layer", "active", "hideInHierarchy", "position", "rotation", "scale",
+            "components", "children"};
+        static const std::initializer_list<std::string_view> kInstance = {
+            "id", "template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides",
+            "components", "children"};
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (std::string_view k : isInstance ? kInstance : kPlain) known = known || it.key() == k;
+            if (!known) return fail(appendPlace(place, it.key()), "unknown key \"" + it.key() + "\" in an object entry");
+        }
+
+        SceneObject* obj = nullptr;
+        if (isInstance) {
+            std::string tplPlace = appendPlace(place, "template");
+            if (!j["template"].is_string()) return fail(tplPlace, "expected a template path");
+            SceneObject* root = ctx_.templateRoot(j["template"].get<std::string>(), tplPlace);
+            if (!root) return nullptr;
+            obj = scene_.copyDetached(*root);
+        } else {
+            const ComponentType* transformType = nullptr;
+            if (auto cs = j.find("components"); cs != j.end() && cs->is_array() && !cs->empty()) {
+                const Json& first = (*cs)[0];
+                if (first.is_object() && first.contains("type") && first["type"].is_string())
+                    if (const ComponentType* t = ComponentRegistry::instance().find(first["type"].get<std::string>());
+                        t && t->isTransform)
+                        transformType = t;
+            }
+            obj = scene_.newDetachedObject("", transformType);
+        }
+        built_.push_back(obj);
+        if (parent) obj->transform().setParent(parent, false);
+
+        if (!identity(j, place, *obj)) return nullptr;
+        if (!pose(j, place, obj->transform())) return nullptr;
+        if (auto it = j.find("components"); it != j.end())
+            if (!components(*it, appendPlace(place, "components"), *obj, isInstance)) return nullptr;
+        if (auto it = j.find("overrides"); it != j.end())
+            if (!overrides(*it, appendPlace(place, "overrides"), *obj)) return nullptr;
+        if (auto it = j.find("children"); it != j.end()) {
+            std::string cp = appendPlace(place, "children");
+            if (!it->is_array()) return fail(cp, "expected a list of objects");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                if (!object((*it)[i], appendPlace(cp, i), &obj->transform())) return nullptr;
+        }
+        return obj;
+    }
+
+    const std::vector<SceneObject*>& built() const { return built_; }
+
+private:
+    SceneObject* fail(const std::string& place, std::string message) {
+        ctx_.fail(place, std::move(message));
+        return nullptr;
+    }
+
+    bool identity(const Json& j, const std::string& place, SceneObject& obj) {
+        if (auto it = j.find("id"); it != j.end()) {
+            std::string p = appendPlace(place, "id");
+            if (!it->is_number_integer()) return ctx_.fail(p, "expected an integer id");
+            std::int64_t id = it->get<std::int64_t>();
+            if (ctx_.ids_.count(id)) return ctx_.fail(p, "id " + std::to_string(id) + " is used twice in this file");
+            ctx_.ids_[id] = &obj;
+        }
+        if (auto it = j.find("name"); it != j.end()) {
+            std::string name;
+            if (!readValue(*it, name, ctx_, appendPlace(place, "name"))) return false;
+            obj.setName(std::move(name));
+        }
+        if (auto it = j.find("tag"); it != j.end()) {
+            std::string tag;
+            if (!readValue(*it, tag, ctx_, appendPlace(place, "tag"))) return false;
+            obj.setTag(std::move(tag));
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            std::string p = appendPlace(place, "layer");
+            int layer = -1;
+            if (it->is_string()) {
+                layer = layerFromName(it->get<std::string>());
+                if (layer < 0) return ctx_.fail(p, "unknown layer \"" + it->get<std::string>() + "\"");
+            } else if (it->is_number_integer()) {
+                layer = it->get<int>();
+                if (layer < 0 || layer >= kLayerCount) return ctx_.fail(p, "layer must be 0..31");
+            } else {
+                return ctx_.fail(p, "expected a layer name or number");
+            }
+            obj.setLayer(layer);
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            bool active = true;
+            if (!readValue(*it, active, ctx_, appendPlace(place, "active"))) return false;
+            obj.setActive(active);
+        }
+        if (auto it = j.find("hideInHierarchy"); it != j.end()) {
+            bool hide = false;
+            if (!readValue(*it, hide, ctx_, appendPlace(place, "hideInHierarchy"))) return false;
+            obj.setHideInHierarchy(hide);
+        }
+        return true;
+    }
+
+    bool pose(const Json& j, const std::string& place, Transform& t) {
+        if (auto it = j.find("position"); it != j.end()) {
+            Vec3 p;
+            if (!readValue(*it, p, ctx_, appendPlace(place, "position"))) return false;
+            t.setLocalPosition(p);
+        }
+        if (auto it = j.find("rotation"); it != j.end()) {
+            Quat q;
+            if (!readValue(*it, q, ctx_, appendPlace(place, "rotation"))) return false;
+            t.setLocalRotation(q);
+        }
+        if (auto it = j.find("scale"); it != j.end()) {
+            Vec3 s;
+            if (!readValue(*it, s, ctx_, appendPlace(place, "scale"))) return false;
+            t.setLocalScale(s);
+        }
+        return true;
+    }
+
+    bool componentEntry(const Json& e, const std::string& p, SceneObject& obj, std::size_t index, bool isInstance) {
+        if (!e.is_object()) return ctx_.fail(p, "expected a component entry, got " + jsonTypeName(e));
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                return ctx_.fail(appendPlace(p, it.key()), "unknown key \"" + it.key() + "\" in a component entry");
+        auto t = e.find("type");
+        if (t == e.end() || !t->is_string()) return ctx_.fail(p, "a component entry needs a \"type\" name");
+        const std::string typeName = t->get<std::string>();
+        const ComponentType* type = ComponentRegistry::instance().find(typeName);
+        if (!type) return ctx_.fail(appendPlace(p, "type"), "unknown component type \"" + typeName + "\"");
+        Component* c = nullptr;
+        if (type->isTransform) {
+            if (index != 0 || isInstance || &obj.transform().type() != type)
+                return ctx_.fail(appendPlace(p, "type"), typeName + " must be the first component of a plain object");
+            c = &obj.transform();
+        } else {
+            c = obj.addComponent(*type);
+        }
+        if (auto en = e.find("enabled"); en != e.end()) {
+            bool enabled = true;
+            if (!readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) return false;
+            c->setEnabled(enabled);
+        }
+        if (auto f = e.find("fields"); f != e.end())
+            if (!type->loadFields(*c, *f, ctx_, appendPlace(p, "fields"))) return false;
+        return true;
+    }
+
+    bool components(const Json& list, const std::string& place, SceneObject& obj, bool isInstance) {
+        if (!list.is_array()) return ctx_.fail(place, "expected a list of components");
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!componentEntry(list[i], appendPlace(place, i), obj, i, isInstance)) return false;
+        return true;
+    }
+
+    bool overrides(const Json& list, const std::string& place, SceneObject& root) {
+        if (!list.is_array()) return ctx_.fail(place, "expected a list of overrides");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Json& o = list[i];
+            std::string p = appendPlace(place, i);
+            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields"))
+                return ctx_.fail(p, "an override needs \"type\" and \"fields\" (and optionally \"object\")");
+            for (auto it = o.begin(); it != o.end(); ++it)
+                if (it.key() != "type" && it.key() != "fields" && it.key() != "object")
+                    return ctx_.fail(appendPlace(p, it.key()), "unknown key \"" + it.key() + "\" in an override");
+            SceneObject* target = &root;
+            if (auto ob = o.find("object"); ob != o.end()) {
+                if (!ob->is_string()) return ctx_.fail(appendPlace(p, "object"), "expected a path of child names");
+                Transform* t = root.transform().find(ob->get<std::string>());
+                if (!t) return ctx_.fail(appendPlace(p, "object"), "no child \"" + ob->get<std::string>() + "\" in the template");
+                target = &t->object();
+            }
+            const std::string typeName = o["type"].get<std::string>();
+            const ComponentType* type = ComponentRegistry::instance().find(typeName);
+            if (!type) return ctx_.fail(appendPlace(p, "type"), "unknown component type \"" + typeName + "\"");
+            Component* c = nullptr;
+            for (const auto& comp : target->components())
+                if (type->isInstance(*comp)) {
+                    c = comp.get();
+                    break;
+                }
+            if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
+            if (!c->type().loadFields(*c, o["fields"], ctx_, appendPlace(p, "fields"))) return false;
+        }
+        return true;
+    }
+
+    Scene& scene_;
+    FileContext& ctx_;
+    std::vector<SceneObject*> built_;
+};
+
+}  // namespace
+
+bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const std::string& filePath,
+                  std::vector<SceneObject*>& roots, LoadError& error) {
+    FileContext ctx(filePath, assets);
+    Builder builder(scene, ctx);
+    auto cleanUp = [&] {
+        for (SceneObject* r : builder.built())
+            if (!r->transform().parent()) scene.destroyImmediate(r);
+        roots.clear();
+        error = ctx.error();
+        return false;
+    };
+    if (!file.is_object()) {
+        ctx.fail("", "expected a JSON object with \"objects\"");
+        return cleanUp();
+    }
+    for (auto it = file.begin(); it != file.end(); ++it)
+        if (it.key() != "objects" && it.key() != "settings") {
+            ctx.fail("/" + it.key(), "unknown key \"" + it.key() + "\" (expected \"objects\" and \"settings\")");
+            return cleanUp();
+        }
+    auto objects = file.find("objects");
+    if (objects == file.end() || !objects->is_array()) {
+        ctx.fail("/objects", "expected a list of objects");
+        return cleanUp();
+    }
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+        SceneObject* r = builder.object((*objects)[i], appendPlace("/objects", i), nullptr);
+        if (!r) return cleanUp();
+        roots.push_back(r);
+    }
+    if (!ctx.runFixups()) return cleanUp();
+    return true;
+}
+
+}  // namespace Halvenmark::Fennick::Platform

@@ -1,0 +1,33 @@
+#pragma once
+// Level files: scenes and templates in JSON under the assets root.
+//
+//   {"settings": {...},
+//    "objects": [
+//      {"id": 1, "name": "Ground", "tag": "Untagged", "layer": "Default", "active": true,
+//       "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//       "components": [{"type": "BoxCollider", "enabled": true, "fields": {"size": [50, 1, 50]}}],
+//       "children": [ ... ]},
+//      {"id": 2, "template": "templates/enemy.json", "name": "Guard", "position": [4, 0, 2],
+//       "overrides": [{"object": "Body/Head", "type": "Light", "fields": {"intensity": 2}}]}
+//    ]}
+//
+// A template file has the same form with exactly one root object. Ids are
+// unique within a file; references name them ({"ref": 1}).
+
+#include "platform/field_io.hpp"
+#include "platform/scene.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Halvenmark::Fennick::Platform {
+
+class AssetDatabase;
+
+// Builds the objects of a parsed file into `scene`, detached. On error nothing
+// remains in the scene and `error` says where and why.
+bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const std::string& filePath,
+                  std::vector<SceneObject*>& roots, LoadError& error);
+
+}  // namespace Halvenmark::Fennick::Platform

@@ -1,0 +1,81 @@
+#include "platform/runtime.hpp"
+
+#include "platform/level_file.hpp"
+
+#include <filesystem>
+
+namespace Halvenmark::Fennick::Platform {
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    assets_ = std::make_unique<AssetDatabase>(options_.assetsRoot, this);
+    if (options_.persistentSettings) settings_.open(options_.settingsDirectory, &log_);
+    else settings_.openInMemory();
+    app_.isMobilePlatform = options_.mobile;
+}
+
+Runtime::~Runtime() {
+    scene_.reset();
+    assets_.reset();
+}
+
+Scene& Runtime::newEmptyScene(const std::string& name) {
+    auto scene = std::make_unique<Scene>(this, true, name, "");
+    adoptScene(std::move(scene), {});
+    return *scene_;
+}
+
+void Runtime::adoptScene(std::unique_ptr<Scene> scene, const std::vector<SceneObject*>& roots) {
+    // The old scene unloads before the new one's objects are created.
+    scene_.reset();
+    scene_ = std::move(scene);
+    ++sceneLoads_;
+    scene_->random().reseed(options_.seed * 0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(sceneLoads_));
+    if (onSceneLoaded) onSceneLoaded(*scene_);
+    scene_->attach(roots);
+}
+
+std::optional<LoadError> Runtime::loadLevel(const std::string& path) {
+    std::string key = AssetDatabase::normalize(path);
+    LoadError error;
+    Json file;
+    if (!assets_->readJson(key, file, error)) return error;
+    std::string name = std::filesystem::path(key).stem().string();
+    auto scene = std::make_unique<Scene>(this, true, name, key);
+    const auto& build = app_.buildScenes();
+    for (std::size_t i = 0; i < build.size(); ++i)
+        if (AssetDatabase::normalize(build[i]) == key) scene->setBuildIndex(static_cast<int>(i));
+    std::vector<SceneObject*> roots;
+    if (!buildObjects(*scene, *assets_, file, key, roots, error)) return error;
+    if (auto s = file.find("settings"); s != file.end()) scene->setSettings(*s);
+    adoptScene(std::move(scene), roots);
+    return std::nullopt;
+}
+
+void Runtime::frame(float unscaledDelta) {
+    time_.unscaledDeltaTime = unscaledDelta;
+    time_.deltaTime = unscaledDelta * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += unscaledDelta;
+    ++time_.frameCount;
+    log_.setFrame(time_.frameCount);
+    input_.smoothAxes(unscaledDelta);
+    if (scene_) scene_->runFrame();
+    applyPendingLoad();
+}
+
+void Runtime::applyPendingLoad() {
+    Application::Request r = app_.takeRequest();
+    if (!r.error.empty()) {
+        log_.error("Scene could not be loaded: " + r.error);
+        return;
+    }
+    if (!r.valid) return;
+    std::string path = r.path.empty() && scene_ ? scene_->path() : r.path;
+    if (path.empty()) {
+        log_.error("Scene could not be loaded: the active scene has no level file");
+        return;
+    }
+    if (auto err = loadLevel(path)) log_.error("Scene could not be loaded: " + err->format());
+}
+
+}  // namespace Halvenmark::Fennick::Platform
