@@ -1,0 +1,226 @@
+// Level files: loading, references, templates, and clear errors for broken files.
+
+#include "platform/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Halvenmark::Fennick::Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+FENNICK_ENUM(Mode, Standard, AllDirections)
+
+struct Entry {
+    int count = 0;
+    float timeout = 1.5f;
+    Ref<SceneObject> zone;
+    FENNICK_FIELDS(count, timeout, zone)
+};
+
+class TuningAsset : public Asset {
+public:
+    float speed = 1;
+    std::vector<std::string> tags{"Character"};
+    FENNICK_FIELDS(speed, tags)
+};
+
+class Holder : public Component {
+public:
+    int number = 3;
+    float ratio = 0.5f;
+    bool flag = false;
+    Mode mode = Mode::Standard;
+    Vec3 offset{0};
+    Color tint = Color::white();
+    std::string label;
+    std::vector<Entry> entries;
+    std::array<bool, 3> switches{true, true, true};
+    Ref<SceneObject> other;
+    Ref<Holder> peer;
+    Ref<SceneObject> prefab;
+    Ref<TuningAsset> tuning;
+    FENNICK_FIELDS(number, ratio, flag, mode, offset, tint, label, entries, switches, other, peer, prefab, tuning)
+
+    int created = 0;
+    void onCreate() override { ++created; }
+};
+
+}  // namespace
+
+FENNICK_COMPONENT(Holder)
+FENNICK_ASSET(TuningAsset)
+
+class LevelFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("fennick-level-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "templates");
+        write("templates/enemy.json", R"({"objects": [{"name": "Enemy", "components": [
+            {"type": "Holder", "fields": {"number": 9}}],
+            "children": [{"name": "Head", "id": 2}]}]})");
+        write("settings/tuning.json", R"({"type": "TuningAsset", "fields": {"speed": 4, "tags": ["A", "B"]}})");
+        RuntimeOptions o;
+        o.assetsRoot = root;
+        runtime = std::make_unique<Runtime>(o);
+    }
+    void TearDown() override {
+        runtime.reset();
+        fs::remove_all(root);
+    }
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    }
+    fs::path root;
+    std::unique_ptr<Runtime> runtime;
+};
+
+TEST_F(LevelFileTest, LoadsFieldsReferencesTemplatesAndAssets) {
+    write("levels/a.json", R"({"objects": [
+      {"id": 1, "name": "A", "layer": "Enemy", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Holder", "fields": {
+          "number": 5, "ratio": 2, "flag": true, "mode": "AllDirections", "offset": [1, 0, 0],
+          "tint": "#ff000080", "label": "x", "switches": [false],
+          "entries": [{"count": 2, "zone": {"ref": 3}}],
+          "other": {"ref": 3}, "peer": {"ref": 1}, "prefab": {"template": "templates/enemy.json"},
+          "tuning": "settings/tuning.json"}}]},
+      {"id": 3, "name": "Zone", "active": false},
+      {"id": 4, "template": "templates/enemy.json", "name": "Guard", "position": [5, 0, 0],
+       "overrides": [{"type": "Holder", "fields": {"ratio": 9}}]}
+    ]})");
+    auto err = runtime->loadLevel("levels/a.json");
+    ASSERT_FALSE(err) << err->format();
+    Scene& s = *runtime->scene();
+    EXPECT_EQ(s.name(), "a");
+    auto holders = s.findObjectsOfType<Holder>();
+    ASSERT_EQ(holders.size(), 2u);
+    Holder& h = *holders[0];
+    EXPECT_EQ(h.object().layer(), 9);
+    EXPECT_EQ(h.number, 5);
+    EXPECT_FLOAT_EQ(h.ratio, 2);
+    EXPECT_TRUE(h.flag);
+    EXPECT_EQ(h.mode, Mode::AllDirections);
+    EXPECT_NEAR(h.tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(h.switches, (std::array<bool, 3>{false, true, true}));
+    ASSERT_EQ(h.entries.size(), 1u);
+    EXPECT_FLOAT_EQ(h.entries[0].timeout, 1.5f);  // default kept
+    EXPECT_EQ(h.entries[0].zone->name(), "Zone");
+    EXPECT_EQ(h.other->name(), "Zone");
+    EXPECT_EQ(h.peer.get(), &h);
+    ASSERT_TRUE(h.prefab);
+    EXPECT_EQ(h.prefab->scene(), &runtime->assets().templateStore());
+    EXPECT_EQ(h.prefab->getComponent<Holder>()->created, 0) << "templates get no calls";
+    ASSERT_TRUE(h.tuning);
+    EXPECT_FLOAT_EQ(h.tuning->speed, 4);
+    EXPECT_EQ(h.tuning->tags, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(h.created, 1);
+    Holder& guard = *holders[1];
+    EXPECT_EQ(guard.object().name(), "Guard");
+    EXPECT_EQ(guard.number, 9);
+    EXPECT_FLOAT_EQ(guard.ratio, 9);
+    EXPECT_NEAR(guard.transform().position().x, 5, 1e-6);
+    EXPECT_EQ(guard.transform().childCount(), 1);
+}
+
+TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
+    struct Case {
+        const char* text;
+        const char* place;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [)", "line 1, column 14", "invalid JSON"},
+        {R"({"object": []})", "/object", "unknown key \"object\""},
+        {R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type",
+         "unknown component type \"Nope\""},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"numbr": 1}}]}]})",
+         "/objects/0/components/0/fields/numbr", "unknown field \"numbr\" of Holder"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"number": "3"}}]}]})",
+         "/objects/0/components/0/fields/number", "expected an integer, got a string"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"number": 1.5}}]}]})",
+         "/objects/0/components/0/fields/number", "expected an integer, got a number"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mode": 7}}]}]})",
+         "/objects/0/components/0/fields/mode", "7 is not a value of Mode"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mode": "Sideways"}}]}]})",
+         "/objects/0/components/0/fields/mode", "\"Sideways\" is not a member of Mode"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"offset": [1, 2]}}]}]})",
+         "/objects/0/components/0/fields/offset", "expected a 3-vector"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"other": {"ref": 42}}}]}]})",
+         "/objects/0/components/0/fields/other", "no object with id 42 in this file"},
+        {R"({"objects": [{"id": 1}, {"components": [{"type": "Holder", "fields": {"peer": {"ref": 1}}}]}]})",
+         "/objects/1/components/0/fields/peer", "object \"\" has no Holder component"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"entries": [{"count": true}]}}]}]})",
+         "/objects/0/components/0/fields/entries/0/count", "expected an integer, got a boolean"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"switches": [true, true, true, true]}}]}]})",
+         "/objects/0/components/0/fields/switches", "expected at most 3 entries"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"prefab": {"template": "../outside.json"}}}]}]})",
+         "/objects/0/components/0/fields/prefab/template", "leaves the assets folder"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"prefab": {"template": "/etc/passwd"}}}]}]})",
+         "/objects/0/components/0/fields/prefab/template", "must be relative to the assets folder"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"tuning": "settings/missing.json"}}]}]})",
+         "/objects/0/components/0/fields/tuning", "settings/missing.json: file not found"},
+        {R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id", "id 1 is used twice"},
+        {R"({"objects": [{"layer": "Nowhere"}]})", "/objects/0/layer", "unknown layer \"Nowhere\""},
+        {R"({"objects": [{"nmae": "x"}]})", "/objects/0/nmae", "unknown key \"nmae\""},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"object": "Arm", "type": "Holder", "fields": {}}]}]})",
+         "/objects/0/overrides/0/object", "no child \"Arm\""},
+        {R"({"objects": [{"children": [{"components": [{"type": "Transform"}]}, 5]}]})", "/objects/0/children/1",
+         "expected an object entry, got an integer"},
+    };
+    // A good scene is loaded first; a broken load must not disturb it.
+    write("levels/good.json", R"({"objects": [{"name": "Keep", "components": [{"type": "Holder"}]}]})");
+    ASSERT_FALSE(runtime->loadLevel("levels/good.json"));
+    Scene* good = runtime->scene();
+    std::size_t liveHandles = HandleTable::instance().liveCount();
+    for (const Case& c : cases) {
+        write("levels/bad.json", c.text);
+        auto err = runtime->loadLevel("levels/bad.json");
+        ASSERT_TRUE(err) << c.text;
+        EXPECT_EQ(err->file, "levels/bad.json") << c.text;
+        EXPECT_EQ(err->place, c.place) << c.text << "\n" << err->format();
+        EXPECT_NE(err->message.find(c.message), std::string::npos) << c.text << "\n" << err->format();
+        EXPECT_EQ(runtime->scene(), good);
+        EXPECT_EQ(good->objects().size(), 1u);
+    }
+    // Nothing half-built is left behind (the template loaded once stays cached).
+    EXPECT_LE(HandleTable::instance().liveCount(), liveHandles + 8);
+}
+
+TEST_F(LevelFileTest, ErrorInsideATemplateNamesTheTemplateFile) {
+    write("templates/broken.json", R"({"objects": [{"components": [{"type": "Holder", "fields": {"flag": 1}}]}]})");
+    write("levels/a.json", R"({"objects": [{"template": "templates/broken.json"}]})");
+    auto err = runtime->loadLevel("levels/a.json");
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->format().find("templates/broken.json: /objects/0/components/0/fields/flag: expected true or false"),
+              std::string::npos)
+        << err->format();
+}
+
+TEST_F(LevelFileTest, TemplateThatIncludesItselfIsRejected) {
+    write("templates/loop.json", R"({"objects": [{"children": [{"template": "templates/loop.json"}]}]})");
+    write("levels/a.json", R"({"objects": [{"template": "templates/loop.json"}]})");
+    auto err = runtime->loadLevel("levels/a.json");
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->format().find("template refers to itself"), std::string::npos) << err->format();
+}
+
+TEST_F(LevelFileTest, FieldsReadBackByPathForTheTrace) {
+    write("levels/a.json", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {
+        "entries": [{"count": 2}, {"count": 5}]}}]}]})");
+    ASSERT_FALSE(runtime->loadLevel("levels/a.json"));
+    Holder* h = runtime->scene()->findObjectOfType<Holder>();
+    const ComponentType& t = h->type();
+    Json out;
+    ASSERT_TRUE(t.readField(*h, "entries.1.count", out));
+    EXPECT_EQ(out, 5);
+    ASSERT_TRUE(t.readField(*h, "mode", out));
+    EXPECT_EQ(out, 0);
+    EXPECT_FALSE(t.readField(*h, "entries.7.count", out));
+    EXPECT_FALSE(t.readField(*h, "nothing", out));
+}

@@ -1,0 +1,287 @@
+// Lifecycle, destruction, copying and frame order of the engine core.
+
+#include "platform/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Halvenmark::Fennick::Platform;
+
+namespace {
+
+std::vector<std::string> calls;
+
+// Records every lifecycle call as "name:call".
+class Recorder : public Component {
+public:
+    std::string label;
+    Ref<SceneObject> target;
+    Ref<Recorder> partner;
+    int counter = 0;
+    FENNICK_FIELDS(label, target, partner, counter)
+
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void onStart() override { note("start"); }
+    void onFrame() override { note("frame"); }
+    void onPhysicsStep() override { note("step"); }
+    void onLateFrame() override { note("late"); }
+    void onDestroy() override { note("destroy"); }
+
+    void note(const char* what) { calls.push_back((label.empty() ? name() : label) + ":" + what); }
+};
+
+// Only a per-frame hook: the scene must not call the others.
+class FrameOnly : public Component {
+public:
+    int frames = 0;
+    void onFrame() override { ++frames; }
+};
+
+class Spawner : public Component {
+public:
+    Ref<SceneObject> prefab;
+    Ref<SceneObject> spawned;
+    FENNICK_FIELDS(prefab)
+    void onFrame() override {
+        if (!spawned && prefab) {
+            spawned = scene()->instantiate(*prefab);
+            calls.push_back("spawned");
+        }
+    }
+};
+
+}  // namespace
+
+FENNICK_COMPONENT(Recorder)
+FENNICK_COMPONENT(FrameOnly)
+FENNICK_COMPONENT(Spawner)
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        scene = &runtime.newEmptyScene();
+    }
+    SceneObject* make(const std::string& name, Transform* parent = nullptr) {
+        SceneObject* o = scene->newDetachedObject(name);
+        if (parent) o->transform().setParent(parent, false);
+        o->addComponent<Recorder>();
+        return o;
+    }
+    void frame() { runtime.frame(1.0f / 60.0f); }
+
+    Runtime runtime{RuntimeOptions{}};
+    Scene* scene = nullptr;
+};
+
+TEST_F(SceneTest, CreationRunsParentFirstThenEnableBeforeStart) {
+    SceneObject* root = make("root");
+    SceneObject* child = make("child", &root->transform());
+    child->addComponent<Recorder>()->label = "child2";
+    scene->attach({root});
+    EXPECT_EQ(calls, (std::vector<std::string>{"root:create", "root:enable", "child:create", "child:enable",
+                                               "child2:create", "child2:enable"}));
+    calls.clear();
+    frame();
+    // Starts run before the first call of the first phase, in creation order.
+    std::vector<std::string> expected = {"root:start", "child:start", "child2:start"};
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), expected);
+}
+
+TEST_F(SceneTest, InactiveObjectsGetNoCallsUntilActivated) {
+    SceneObject* root = make("root");
+    SceneObject* child = make("child", &root->transform());
+    child->setActive(false);
+    scene->attach({root});
+    EXPECT_EQ(calls, (std::vector<std::string>{"root:create", "root:enable"}));
+    calls.clear();
+    frame();
+    for (const std::string& c : calls) EXPECT_EQ(c.rfind("child", 0), std::string::npos) << c;
+    calls.clear();
+    child->setActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child:create", "child:enable"}));
+    calls.clear();
+    root->setActive(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"root:disable", "child:disable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(SceneTest, DisabledComponentIsCreatedButNotEnabledOrStarted) {
+    SceneObject* o = make("o");
+    auto* r = o->getComponent<Recorder>();
+    r->setEnabled(false);
+    scene->attach({o});
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:create"}));
+    calls.clear();
+    frame();
+    EXPECT_TRUE(calls.empty());
+    r->setEnabled(true);
+    frame();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "o:enable");
+    EXPECT_EQ(calls[1], "o:start");
+}
+
+TEST_F(SceneTest, FramePhasesRunInOrderWithFixedSteps) {
+    scene->attach({make("o")});
+    runtime.time().fixedDeltaTime = 0.02f;
+    calls.clear();
+    runtime.frame(0.05f);  // two physics steps, 0.01 carried over
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:start", "o:step", "o:step", "o:frame", "o:late"}));
+    calls.clear();
+    runtime.frame(0.01f);  // the carried 0.01 completes a third step
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:step", "o:frame", "o:late"}));
+    calls.clear();
+    runtime.time().timeScale = 0;
+    runtime.frame(0.05f);  // time scale 0: no physics step at all
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:frame", "o:late"}));
+    EXPECT_EQ(runtime.time().deltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(runtime.time().unscaledDeltaTime, 0.05f);
+}
+
+TEST_F(SceneTest, OnlyOverriddenHooksAreDispatched) {
+    EXPECT_EQ(componentType<FrameOnly>().hooks, static_cast<std::uint32_t>(HookFrame));
+    EXPECT_EQ(componentType<Recorder>().hooks, HookFrame | HookLateFrame | HookPhysicsStep);
+    SceneObject* o = scene->createObject("f");
+    auto* f = o->addComponent<FrameOnly>();
+    frame();
+    frame();
+    EXPECT_EQ(f->frames, 2);
+}
+
+TEST_F(SceneTest, DestructionIsDeferredAndRefsEmptyAfterwards) {
+    SceneObject* root = make("root");
+    SceneObject* child = make("child", &root->transform());
+    scene->attach({root});
+    Ref<SceneObject> rootRef = root;
+    Ref<Recorder> childRec = child->getComponent<Recorder>();
+    frame();
+    calls.clear();
+    scene->destroy(root);
+    scene->destroy(root);  // twice is harmless
+    // Still answers until the end of the frame.
+    EXPECT_TRUE(rootRef);
+    EXPECT_EQ(rootRef->name(), "root");
+    scene->endOfFrame();
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childRec);
+    EXPECT_EQ(calls, (std::vector<std::string>{"root:disable", "root:destroy", "child:disable", "child:destroy"}));
+    scene->destroy(nullptr);
+    EXPECT_TRUE(scene->objects().empty());
+}
+
+TEST_F(SceneTest, DelayedDestructionCountsScaledSeconds) {
+    SceneObject* o = scene->createObject("o");
+    Ref<SceneObject> ref = o;
+    scene->destroy(o, 0.1f);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_TRUE(ref);
+    runtime.time().timeScale = 0;
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_TRUE(ref) << "scaled time stands still at time scale 0";
+    runtime.time().timeScale = 1;
+    frame();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, CopyRedirectsReferencesInsideTheSubtreeOnly) {
+    SceneObject* outside = scene->createObject("outside");
+    SceneObject* root = make("root");
+    SceneObject* child = make("child", &root->transform());
+    auto* rr = root->getComponent<Recorder>();
+    auto* cr = child->getComponent<Recorder>();
+    rr->target = child;           // inside: redirected
+    rr->partner = cr;             // inside component: redirected
+    cr->target = outside;         // outside: kept
+    cr->partner = rr;
+    rr->counter = 7;
+    scene->attach({root});
+    calls.clear();
+
+    SceneObject* copy = scene->instantiate(*root, Vec3(1, 2, 3), fromEuler(0, 90, 0));
+    // Creation calls ran inside instantiate, in depth-first order.
+    EXPECT_EQ(calls, (std::vector<std::string>{"root:create", "root:enable", "child:create", "child:enable"}));
+    EXPECT_EQ(copy->name(), "root");
+    auto* copyRoot = copy->getComponent<Recorder>();
+    SceneObject* copyChild = &copy->transform().child(0)->object();
+    auto* copyChildRec = copyChild->getComponent<Recorder>();
+    EXPECT_EQ(copyRoot->target.get(), copyChild);
+    EXPECT_EQ(copyRoot->partner.get(), copyChildRec);
+    EXPECT_EQ(copyChildRec->target.get(), outside);
+    EXPECT_EQ(copyChildRec->partner.get(), copyRoot);
+    EXPECT_EQ(copyRoot->counter, 7);
+    EXPECT_NEAR(glm::distance(copy->transform().position(), Vec3(1, 2, 3)), 0, 1e-5);
+    // The original is untouched.
+    EXPECT_EQ(rr->target.get(), child);
+}
+
+TEST_F(SceneTest, ComponentCreatedDuringFrameStartsBeforeItsFirstCall) {
+    SceneObject* prefab = runtime.assets().templateStore().newDetachedObject("enemy");
+    prefab->addComponent<Recorder>();
+    runtime.assets().templateStore().attach({prefab});
+    SceneObject* s = scene->createObject("spawner");
+    s->addComponent<Spawner>()->prefab = prefab;
+    calls.clear();
+    frame();
+    // Spawned in the per-frame phase: created at once, started before its first late call.
+    EXPECT_EQ(calls, (std::vector<std::string>{"enemy:create", "enemy:enable", "spawned", "enemy:start", "enemy:late"}));
+    EXPECT_TRUE(calls.end() == std::find(calls.begin(), calls.end(), "enemy:frame"));
+    // The template itself never got a call.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "enemy:create"), 1);
+}
+
+TEST_F(SceneTest, ReparentingUnderInactiveParentDisables) {
+    SceneObject* off = make("off");
+    off->setActive(false);
+    SceneObject* o = make("o");
+    scene->attach({off, o});
+    calls.clear();
+    o->transform().setParent(&off->transform());
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:disable"}));
+    EXPECT_FALSE(o->activeInHierarchy());
+}
+
+TEST(Transform, LocalAndWorldConversions) {
+    Runtime runtime{RuntimeOptions{}};
+    Scene& scene = runtime.newEmptyScene();
+    SceneObject* parent = scene.createObject("p");
+    parent->transform().setPosition({10, 0, 0});
+    parent->transform().setRotation(fromEuler(0, 90, 0));
+    parent->transform().setLocalScale({2, 2, 2});
+    SceneObject* child = scene.createObject("c", &parent->transform());
+    child->transform().setLocalPosition({0, 0, 1});
+    // Parent yaw 90 turns local +z to world +x; scale 2 doubles the offset.
+    EXPECT_NEAR(glm::distance(child->transform().position(), Vec3(12, 0, 0)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(parent->transform().inverseTransformPoint({12, 0, 0}), Vec3(0, 0, 1)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(parent->transform().transformDirection(kForward), kRight), 0, 1e-5);
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+    // World pose stays when re-parenting by default.
+    Vec3 before = child->transform().position();
+    child->transform().setParent(nullptr);
+    EXPECT_NEAR(glm::distance(child->transform().position(), before), 0, 1e-4);
+    EXPECT_NEAR(child->transform().localScale().x, 2, 1e-5);
+    // Rotate around a point.
+    SceneObject* o = scene.createObject("o");
+    o->transform().setPosition({1, 0, 0});
+    o->transform().rotateAround(Vec3(0), kUp, 90);
+    EXPECT_NEAR(glm::distance(o->transform().position(), Vec3(0, 0, -1)), 0, 1e-5);
+    // lookAt faces the target.
+    o->transform().lookAt(Vec3(0, 0, -5));
+    EXPECT_NEAR(glm::distance(o->transform().forward(), Vec3(0, 0, -1)), 0, 1e-5);
+}
+
+TEST(Transform, ChangeStampMovesWithAncestors) {
+    Runtime runtime{RuntimeOptions{}};
+    Scene& scene = runtime.newEmptyScene();
+    SceneObject* p = scene.createObject("p");
+    SceneObject* c = scene.createObject("c", &p->transform());
+    auto s0 = c->transform().changeStamp();
+    EXPECT_EQ(c->transform().changeStamp(), s0);
+    p->transform().setPosition({1, 0, 0});
+    EXPECT_NE(c->transform().changeStamp(), s0);
+}
