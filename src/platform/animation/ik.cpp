@@ -1,0 +1,200 @@
+#include "platform/animation/ik.hpp"
+
+namespace Halvenmark::Fennick::Platform {
+
+namespace {
+struct LimbBones {
+    HumanBone upper, lower, end, hintOf;
+};
+// Indexed by LimbGoal; the hint that shapes each limb is the LimbHint of the same index.
+constexpr LimbBones kLimbs[kLimbCount] = {
+    {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, HumanBone::LeftLowerLeg},
+    {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot, HumanBone::RightLowerLeg},
+    {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, HumanBone::LeftLowerArm},
+    {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, HumanBone::RightLowerArm},
+};
+
+Vec3 anyPerpendicular(const Vec3& v) {
+    Vec3 c = glm::cross(v, std::abs(v.y) < 0.9f ? kUp : kRight);
+    return normalizeSafe(c);
+}
+
+// Rotation taking direction a1 onto a2 and the plane spanned by (a1, b1) onto
+// the plane of (a2, b2); falls back to the shortest arc when a plane is degenerate.
+Quat alignFrames(const Vec3& a1, const Vec3& b1, const Vec3& a2, const Vec3& b2) {
+    Vec3 x1 = normalizeSafe(a1), x2 = normalizeSafe(a2);
+    Vec3 z1 = glm::cross(x1, b1), z2 = glm::cross(x2, b2);
+    if (glm::length(z1) < 1e-5f || glm::length(z2) < 1e-5f || x1 == Vec3(0) || x2 == Vec3(0))
+        return fromToRotation(a1, a2);
+    z1 = glm::normalize(z1);
+    z2 = glm::normalize(z2);
+    Mat3 m1(x1, glm::cross(z1, x1), z1);
+    Mat3 m2(x2, glm::cross(z2, x2), z2);
+    return glm::normalize(glm::quat_cast(m2 * glm::transpose(m1)));
+}
+
+// Gives `bone` the world rotation `world` and refreshes the world pose below it.
+void setWorldRotation(const Skeleton& skeleton, Pose& local, WorldPose& pose, int bone, const Quat& world) {
+    int p = skeleton.parent(bone);
+    Quat parentRot = p < 0 ? pose.rootRotation : pose.rotations[p];
+    local.rotations[bone] = glm::normalize(glm::conjugate(parentRot) * world);
+    updateWorldFrom(skeleton, local, bone, pose);
+}
+
+Quat partial(const Quat& q, float f) { return slerp(identityQuat(), q, f); }
+}  // namespace
+
+// ---- Request ----------------------------------------------------------------
+void IkRequest::setLookAtWeight(float weight, float body, float head, float eyes, float clamp) {
+    lookAt_.weight = clamp01(weight);
+    lookAt_.bodyWeight = clamp01(body);
+    lookAt_.headWeight = clamp01(head);
+    lookAt_.eyesWeight = clamp01(eyes);
+    lookAt_.clampWeight = clamp01(clamp);
+}
+
+bool IkRequest::setBoneLocalRotation(int bone, const Quat& rotation) {
+    if (bone < 0 || bone >= static_cast<int>(boneRotations_.size())) return false;
+    boneRotations_[bone] = glm::normalize(rotation);
+    boneRotationSet_[bone] = 1;
+    anyBoneRotation_ = true;
+    return true;
+}
+
+void IkRequest::begin(const Skeleton& skeleton, const WorldPose& animated) {
+    for (int i = 0; i < kLimbCount; ++i) {
+        int end = skeleton.humanBone(kLimbs[i].end);
+        int mid = skeleton.humanBone(kLimbs[i].hintOf);
+        goals_[i] = {};
+        hints_[i] = {};
+        if (end >= 0) {
+            goals_[i].position = animated.positions[end];
+            goals_[i].rotation = animated.rotations[end];
+        }
+        if (mid >= 0) hints_[i].position = animated.positions[mid];
+    }
+    lookAt_ = {};
+    int head = skeleton.humanBone(HumanBone::Head);
+    lookAt_.position = head >= 0 ? animated.positions[head] + animated.rootRotation * kForward
+                                 : animated.rootPosition + animated.rootRotation * kForward;
+    int hips = skeleton.humanBone(HumanBone::Hips);
+    bodyPosition_ = hips >= 0 ? animated.positions[hips] : animated.rootPosition;
+    bodyMoved_ = false;
+    std::size_t n = static_cast<std::size_t>(skeleton.boneCount());
+    if (boneRotations_.size() != n) {
+        boneRotations_.assign(n, identityQuat());
+        boneRotationSet_.assign(n, 0);
+    } else if (anyBoneRotation_) {
+        std::fill(boneRotationSet_.begin(), boneRotationSet_.end(), 0);
+    }
+    anyBoneRotation_ = false;
+}
+
+void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) const {
+    // Bone local rotations.
+    if (anyBoneRotation_) {
+        int first = -1;
+        for (std::size_t b = 0; b < boneRotationSet_.size(); ++b) {
+            if (!boneRotationSet_[b]) continue;
+            local.rotations[b] = boneRotations_[b];
+            if (first < 0) first = static_cast<int>(b);
+        }
+        if (first >= 0) updateWorldFrom(skeleton, local, first, world);
+    }
+
+    // Body position.
+    int hips = skeleton.humanBone(HumanBone::Hips);
+    if (bodyMoved_ && hips >= 0) {
+        int p = skeleton.parent(hips);
+        Quat parentRot = p < 0 ? world.rootRotation : world.rotations[p];
+        local.positions[hips] += glm::conjugate(parentRot) * (bodyPosition_ - world.positions[hips]);
+        updateWorldFrom(skeleton, local, hips, world);
+    }
+
+    // Look-at: the body chain shares the body weight, then head, then eyes.
+    if (lookAt_.weight > 0) {
+        Vec3 rootForward = world.rootRotation * kForward;
+        float maxAngle = 180.0f * (1.0f - lookAt_.clampWeight);
+        auto turnToward = [&](int bone, float fraction) {
+            if (bone < 0 || fraction <= 0) return;
+            // The bone's facing is the character's forward carried by its rotation
+            // away from the bind pose: with the skeleton authored facing +z that is
+            // the bone's world rotation times its bind-relative forward.
+            Quat bindWorld = identityQuat();
+            for (int b = bone; b >= 0; b = skeleton.parent(b)) bindWorld = skeleton.bindPose().rotations[b] * bindWorld;
+            Vec3 facing = world.rotations[bone] * (glm::conjugate(bindWorld) * kForward);
+            Vec3 desired = normalizeSafe(lookAt_.position - world.positions[bone]);
+            if (desired == Vec3(0)) return;
+            float off = angleBetweenDirections(rootForward, desired);
+            if (off > maxAngle && off > 0) desired = slerp(identityQuat(), fromToRotation(rootForward, desired), maxAngle / off) * rootForward;
+            Quat turn = partial(fromToRotation(facing, desired), fraction);
+            setWorldRotation(skeleton, local, world, bone, turn * world.rotations[bone]);
+        };
+        const HumanBone bodyChain[] = {HumanBone::Spine, HumanBone::Chest, HumanBone::UpperChest, HumanBone::Neck};
+        int chain[4];
+        int count = 0;
+        for (HumanBone h : bodyChain)
+            if (int b = skeleton.humanBone(h); b >= 0) chain[count++] = b;
+        float body = lookAt_.weight * lookAt_.bodyWeight;
+        for (int i = 0; i < count; ++i) turnToward(chain[i], body / static_cast<float>(count - i));
+        turnToward(skeleton.humanBone(HumanBone::Head), lookAt_.weight * lookAt_.headWeight);
+        float eyes = lookAt_.weight * lookAt_.eyesWeight;
+        turnToward(skeleton.humanBone(HumanBone::LeftEye), eyes);
+        turnToward(skeleton.humanBone(HumanBone::RightEye), eyes);
+    }
+
+    // Limbs: feet first, then hands (the hands follow whatever the body did).
+    for (int i = 0; i < kLimbCount; ++i) {
+        const IkGoal& g = goals_[i];
+        if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
+        int upper = skeleton.humanBone(kLimbs[i].upper);
+        int lower = skeleton.humanBone(kLimbs[i].lower);
+        int end = skeleton.humanBone(kLimbs[i].end);
+        if (upper < 0 || lower < 0 || end < 0) continue;
+        if (g.positionWeight > 0) {
+            Vec3 root = world.positions[upper], mid = world.positions[lower], tip = world.positions[end];
+            Vec3 target = glm::mix(tip, g.position, g.positionWeight);
+            const IkHint& h = hints_[i];
+            Vec3 pole = glm::mix(mid, h.position, h.weight);
+            TwoBoneResult r = solveTwoBone(root, mid, tip, target, pole);
+            Quat upperTurn = alignFrames(mid - root, tip - root, r.mid - root, r.end - root);
+            setWorldRotation(skeleton, local, world, upper, upperTurn * world.rotations[upper]);
+            Vec3 curTip = world.positions[end];
+            Vec3 curMid = world.positions[lower];
+            Quat lowerTurn = fromToRotation(curTip - curMid, r.end - curMid);
+            setWorldRotation(skeleton, local, world, lower, lowerTurn * world.rotations[lower]);
+        }
+        if (g.rotationWeight > 0)
+            setWorldRotation(skeleton, local, world, end, slerp(world.rotations[end], g.rotation, g.rotationWeight));
+    }
+}
+
+// ---- Two-bone solver --------------------------------------------------------
+TwoBoneResult solveTwoBone(const Vec3& root, const Vec3& mid, const Vec3& end, const Vec3& target, const Vec3& pole) {
+    TwoBoneResult r{mid, end, false};
+    float a = glm::length(mid - root);
+    float b = glm::length(end - mid);
+    Vec3 toTarget = target - root;
+    float d = glm::length(toTarget);
+    if (a < 1e-6f || b < 1e-6f || d < 1e-6f) return r;
+    Vec3 dir = toTarget / d;
+    float minReach = std::abs(a - b), maxReach = a + b;
+    r.reached = d <= maxReach * (1 + 1e-5f) && d >= minReach * (1 - 1e-5f);
+    float dc = std::clamp(d, std::max(minReach, 1e-6f), maxReach);
+
+    // Bend direction: the pole's offset from the root-target line, else the
+    // current bend, else any perpendicular.
+    auto perpendicular = [&](const Vec3& p) { return p - dir * glm::dot(p, dir); };
+    Vec3 bend = perpendicular(pole - root);
+    if (glm::length(bend) < 1e-5f) bend = perpendicular(mid - root);
+    if (glm::length(bend) < 1e-5f) bend = anyPerpendicular(dir);
+    bend = glm::normalize(bend);
+
+    float cosA = std::clamp((a * a + dc * dc - b * b) / (2 * a * dc), -1.0f, 1.0f);
+    float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
+    r.mid = root + a * (cosA * dir + sinA * bend);
+    r.end = root + dir * dc;
+    return r;
+}
+
+}  // namespace Halvenmark::Fennick::Platform
