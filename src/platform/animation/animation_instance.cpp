@@ -282,6 +282,8 @@ bool AnimationInstance::getBool(int id) const {
 }
 
 // ---- Layers and states ------------------------------------------------------
+int AnimationInstance::layerCount() const { return static_cast<int>(layers_.size()); }
+
 float AnimationInstance::layerWeight(int layer) const {
     return layer >= 0 && layer < layerCount() ? layers_[static_cast<std::size_t>(layer)].weight : 0.0f;
 }

@@ -139,7 +139,7 @@ public:
     bool getBool(std::string_view name) const { return getBool(parameterId(name)); }
 
     // ---- Layers ----------------------------------------------------------
-    int layerCount() const { return static_cast<int>(layers_.size()); }
+    int layerCount() const;
     int layerIndex(std::string_view name) const { return controller_->findLayer(name); }
     float layerWeight(int layer) const;
     bool setLayerWeight(int layer, float weight);  // clamped to [0, 1]

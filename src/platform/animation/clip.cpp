@@ -113,7 +113,7 @@ RootDelta Clip::rootPoseAt(float t) const {
         const RootMotionKey& a = *(it - 1);
         float span = b.time - a.time;
         float f = span > 0 ? (time - a.time) / span : 0.0f;
-        return {a.position + (b.position - a.position) * f, nlerpShortest(a.rotation, b.rotation, f)};
+        return {a.position + (b.position - a.position) * f, glm::normalize(glm::slerp(a.rotation, b.rotation, f))};
     };
     RootDelta origin = pose(0);
     RootDelta at = pose(t);
