@@ -13,7 +13,7 @@
 
 namespace Halvenmark::Fennick::Platform::JsonRead {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps the file's order of clips
 
 struct ReadFailure {
     std::string where;

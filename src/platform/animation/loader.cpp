@@ -28,7 +28,7 @@ bool readText(const fs::path& file, std::string& out) {
 Json parseDocument(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const Json::parse_error& e) {
         std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
         std::size_t line = 1, col = 1;
         for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
