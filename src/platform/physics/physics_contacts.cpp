@@ -1,0 +1,251 @@
+// Contact events and the debug view.
+//
+// The pair rules decide twice: the broadphase filter keeps Bullet from
+// building pairs no rule could use, and after each step the touching pairs
+// read from Bullet's contact manifolds are checked again and compared with
+// the previous step's to give enter / stay / exit.
+
+#include "platform/physics/physics_internal.hpp"
+
+#include <algorithm>
+
+namespace Halvenmark::Fennick::Platform {
+
+using namespace PhysicsDetail;
+
+namespace {
+
+struct Side {
+    bool trigger = false;
+    bool moves = false;    // on a rigid body (kinematic too) or a mover
+    bool dynamic = false;  // on a non-kinematic rigid body
+    std::uint32_t body = kNone;
+};
+
+Side colliderSide(const PhysicsWorld::Impl& w, std::uint32_t index) {
+    const ColliderRecord& c = w.colliders.items[index];
+    Side s;
+    s.trigger = c.trigger;
+    s.body = c.body;
+    s.moves = c.body != kNone || c.mover != kNone;
+    s.dynamic = c.body != kNone && !w.bodies.items[c.body].kinematic;
+    return s;
+}
+
+Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
+    std::size_t index = static_cast<std::size_t>(o->getUserIndex());
+    if (o->getUserIndex2() == kColliderObject) {
+        Side s = colliderSide(w, static_cast<std::uint32_t>(index));
+        s.dynamic = false;  // a standalone object never takes part in the solver
+        return s;
+    }
+    Side s;
+    s.moves = true;
+    s.dynamic = !w.bodies.items[index].kinematic;
+    s.body = static_cast<std::uint32_t>(index);
+    return s;
+}
+
+// A trigger pair needs something that moves; a solid pair needs a dynamic body.
+bool qualifies(const Side& a, const Side& b, bool& trigger) {
+    if (a.body != kNone && a.body == b.body) return false;
+    trigger = a.trigger || b.trigger;
+    if (trigger) return a.moves || b.moves;
+    return a.dynamic || b.dynamic;
+}
+
+bool pairLess(const PairState& a, const PairState& b) {
+    return a.seqA != b.seqA ? a.seqA < b.seqA : a.seqB < b.seqB;
+}
+
+ContactKind kindOf(bool trigger, int phase) {  // phase 0 enter, 1 stay, 2 exit
+    return static_cast<ContactKind>((trigger ? 0 : 3) + phase);
+}
+
+}  // namespace
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    bool trigger;
+    return qualifies(objectSide(*impl, static_cast<const btCollisionObject*>(proxy0->m_clientObject)),
+                     objectSide(*impl, static_cast<const btCollisionObject*>(proxy1->m_clientObject)), trigger);
+}
+
+bool PhysicsWorld::Impl::pairQualifies(std::uint32_t a, std::uint32_t b, bool& trigger) const {
+    return qualifies(colliderSide(*this, a), colliderSide(*this, b), trigger);
+}
+
+Vec3 PhysicsWorld::Impl::colliderVelocity(std::uint32_t index) const {
+    const ColliderRecord& c = colliders.items[index];
+    if (c.body != kNone) return bodies.items[c.body].stepVelocity;
+    if (c.mover != kNone) return movers.items[c.mover].velocity;
+    return Vec3(0);
+}
+
+void PhysicsWorld::Impl::collectContacts(float) {
+    rawPoints.clear();
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int n = m->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < n; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > m->getContactBreakingThreshold()) continue;
+            std::uint32_t c0 = resolveCollider(o0, pt.m_index0);
+            std::uint32_t c1 = resolveCollider(o1, pt.m_index1);
+            if (c0 == kNone || c1 == kNone || c0 == c1) continue;
+            std::uint64_t s0 = colliders.items[c0].sequence, s1 = colliders.items[c1].sequence;
+            RawPoint raw;
+            raw.point.separation = pt.getDistance();
+            raw.impulse = pt.getAppliedImpulse();
+            if (s0 < s1) {
+                raw.seqA = s0, raw.seqB = s1, raw.a = c0, raw.b = c1;
+                raw.point.point = toVec(pt.m_positionWorldOnB);
+                raw.point.normal = toVec(pt.m_normalWorldOnB);
+            } else {
+                raw.seqA = s1, raw.seqB = s0, raw.a = c1, raw.b = c0;
+                raw.point.point = toVec(pt.m_positionWorldOnA);
+                raw.point.normal = -toVec(pt.m_normalWorldOnB);
+            }
+            rawPoints.push_back(raw);
+        }
+    }
+    std::stable_sort(rawPoints.begin(), rawPoints.end(), [](const RawPoint& a, const RawPoint& b) {
+        return a.seqA != b.seqA ? a.seqA < b.seqA : a.seqB < b.seqB;
+    });
+
+    pairsNext.clear();
+    points.clear();
+    for (std::size_t i = 0; i < rawPoints.size();) {
+        std::size_t end = i + 1;
+        while (end < rawPoints.size() && rawPoints[end].seqA == rawPoints[i].seqA &&
+               rawPoints[end].seqB == rawPoints[i].seqB)
+            ++end;
+        const RawPoint& first = rawPoints[i];
+        bool trigger = false;
+        if (pairQualifies(first.a, first.b, trigger)) {
+            const ColliderRecord& ca = colliders.items[first.a];
+            const ColliderRecord& cb = colliders.items[first.b];
+            PairState p;
+            p.seqA = first.seqA;
+            p.seqB = first.seqB;
+            p.trigger = trigger;
+            p.a = colliderHandle(first.a);
+            p.b = colliderHandle(first.b);
+            p.userDataA = ca.userData;
+            p.userDataB = cb.userData;
+            p.bodyA = ca.body != kNone ? bodyHandle(ca.body) : BodyHandle{};
+            p.bodyB = cb.body != kNone ? bodyHandle(cb.body) : BodyHandle{};
+            p.firstPoint = static_cast<std::uint32_t>(points.size());
+            Vec3 normalSum(0);
+            for (std::size_t k = i; k < end; ++k) {
+                points.push_back(rawPoints[k].point);
+                normalSum += rawPoints[k].point.normal;
+                p.impulse += rawPoints[k].point.normal * rawPoints[k].impulse;
+            }
+            p.pointCount = static_cast<std::uint32_t>(end - i);
+            if (!trigger) {
+                p.normal = normalizeSafe(normalSum);
+                p.relativeVelocity = colliderVelocity(first.a) - colliderVelocity(first.b);
+            } else {
+                p.impulse = Vec3(0);
+            }
+            pairsNext.push_back(p);
+        }
+        i = end;
+    }
+
+    events.clear();
+    auto emit = [&](const PairState& p, int phase, bool withData) {
+        ContactEvent e;
+        e.kind = kindOf(p.trigger, phase);
+        e.a = p.a;
+        e.b = p.b;
+        e.userDataA = p.userDataA;
+        e.userDataB = p.userDataB;
+        e.bodyA = p.bodyA;
+        e.bodyB = p.bodyB;
+        if (withData) {
+            e.normal = p.normal;
+            e.relativeVelocity = p.relativeVelocity;
+            e.impulse = p.impulse;
+            e.firstPoint = p.firstPoint;
+            e.pointCount = p.pointCount;
+        }
+        events.push_back(e);
+    };
+    std::size_t i = 0, j = 0;
+    while (i < pairs.size() || j < pairsNext.size()) {
+        if (j == pairsNext.size() || (i < pairs.size() && pairLess(pairs[i], pairsNext[j]))) {
+            emit(pairs[i++], 2, false);
+        } else if (i == pairs.size() || pairLess(pairsNext[j], pairs[i])) {
+            emit(pairsNext[j++], 0, true);
+        } else {
+            if (pairs[i].trigger == pairsNext[j].trigger) {
+                emit(pairsNext[j], 1, true);
+            } else {
+                emit(pairs[i], 2, false);
+                emit(pairsNext[j], 0, true);
+            }
+            ++i, ++j;
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ContactEvent& a, const ContactEvent& b) { return a.kind < b.kind; });
+    pairs.swap(pairsNext);
+}
+
+const std::vector<ContactEvent>& PhysicsWorld::contactEvents() const { return impl_->events; }
+
+std::span<const ContactPoint> PhysicsWorld::contactPoints(const ContactEvent& e) const {
+    const auto& pts = impl_->points;
+    if (e.firstPoint > pts.size() || e.pointCount > pts.size() - e.firstPoint) return {};
+    return std::span<const ContactPoint>(pts).subspan(e.firstPoint, e.pointCount);
+}
+
+// ---- Debug view -------------------------------------------------------------
+
+void PhysicsWorld::debugView(PhysicsDebugView& out) const {
+    const Impl& w = *impl_;
+    out.colliders.clear();
+    out.contacts.assign(w.points.begin(), w.points.end());
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t i = 0; i < w.colliders.items.size(); ++i)
+        if (w.colliders.items[i].alive) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return w.colliders.items[a].sequence < w.colliders.items[b].sequence;
+    });
+    for (std::uint32_t i : order) {
+        const ColliderRecord& c = w.colliders.items[i];
+        DebugCollider& d = out.colliders.emplace_back();
+        btTransform t = w.colliderWorldTransform(c);
+        d.collider = w.colliderHandle(i);
+        d.shape = c.shape;
+        d.position = toVec(t.getOrigin());
+        d.rotation = glm::normalize(toQuat(t.getRotation()));
+        d.axis = c.axis;
+        d.scale = c.scale;
+        d.layer = c.layer;
+        d.trigger = c.trigger;
+        d.enabled = c.enabled;
+        switch (c.shape) {
+            case ColliderShape::Box:
+                d.size = toVec(static_cast<const btBoxShape*>(c.btShape.get())->getHalfExtentsWithMargin()) * 2.0f;
+                break;
+            case ColliderShape::Sphere:
+                d.radius = static_cast<const btSphereShape*>(c.btShape.get())->getRadius();
+                break;
+            case ColliderShape::Capsule: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(c.btShape.get());
+                d.radius = capsule->getRadius();
+                d.height = 2 * capsule->getHalfHeight() + 2 * d.radius;
+                break;
+            }
+            case ColliderShape::Mesh: d.mesh = w.meshes.handle<MeshHandle>(c.mesh); break;
+        }
+    }
+}
+
+}  // namespace Halvenmark::Fennick::Platform
