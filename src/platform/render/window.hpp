@@ -41,8 +41,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     // ---- Frame ----------------------------------------------------------------------
-    // Polls every pending event into `devices` (and notes resizes and close
-    // requests here). Returns false once the window was asked to close.
+    // Polls every pending event into `devices` (and notes close requests
+    // here). Returns false once the window was asked to close. After a resize
+    // the back buffer takes its new size at the next swap().
     bool pollEvents(DeviceTranslator& devices);
     void swap();
     bool closeRequested() const { return closeRequested_; }
