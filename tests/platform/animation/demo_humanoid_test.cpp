@@ -1,0 +1,190 @@
+// The demo humanoid's skeleton, clips and controller: the names the character
+// logic relies on exist, every track binds, and the locomotion behaves.
+
+#include "fixtures.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace Halvenmark::Fennick::Platform {
+namespace {
+
+const std::filesystem::path kDir = std::filesystem::path(FENNICK_SOURCE_DIR) / "assets" / "animation";
+
+class DemoHumanoid : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto sk = loadSkeleton(kDir / "humanoid.skeleton.json");
+        ASSERT_TRUE(sk) << sk.error.text();
+        auto c = loadController(kDir / "humanoid.controller.json", {kDir.parent_path()});
+        ASSERT_TRUE(c) << c.error.text();
+        skeleton = sk.value;
+        controller = c.value;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(skeleton && controller);
+        auto created = AnimationInstance::create(controller, skeleton);
+        ASSERT_TRUE(created) << created.error.text();
+        anim = std::move(created.instance);
+    }
+    // Runs `seconds` at 60 frames per second; returns the distance travelled in
+    // the character's starting frame and collects event names.
+    Vec3 run(float seconds, std::vector<std::string>* events = nullptr) {
+        Vec3 pos(0);
+        Quat rot = identityQuat();
+        int frames = static_cast<int>(std::lround(seconds * 60));
+        for (int i = 0; i < frames; ++i) {
+            const AnimationFrame& f = anim->update(1 / 60.0f);
+            pos += f.worldDeltaPosition(rot);
+            rot = f.rootRotation(rot);
+            if (events)
+                for (const FiredEvent& e : f.events) events->push_back(e.event->function);
+        }
+        return pos;
+    }
+    static inline std::shared_ptr<const Skeleton> skeleton;
+    static inline std::shared_ptr<const ControllerAsset> controller;
+    std::unique_ptr<AnimationInstance> anim;
+};
+
+TEST_F(DemoHumanoid, SkeletonHasTwentyFiveMappedBonesStandingOnTheGround) {
+    EXPECT_EQ(skeleton->boneCount(), 25);
+    for (int h = 0; h <= static_cast<int>(HumanBone::RightToes); ++h)
+        EXPECT_GE(skeleton->humanBone(static_cast<HumanBone>(h)), 0) << humanBoneName(static_cast<HumanBone>(h));
+    WorldPose w;
+    computeWorldPose(*skeleton, skeleton->bindPose(), Vec3(0), identityQuat(), w);
+    auto y = [&](HumanBone b) { return w.positions[static_cast<std::size_t>(skeleton->humanBone(b))].y; };
+    EXPECT_NEAR(y(HumanBone::LeftToes), 0.0f, 0.03f);
+    EXPECT_NEAR(y(HumanBone::Head), 1.7f, 0.05f);
+    EXPECT_LT(w.positions[static_cast<std::size_t>(skeleton->humanBone(HumanBone::LeftHand))].x, 0);  // left is -x
+}
+
+TEST_F(DemoHumanoid, EveryClipTrackBindsToTheSkeleton) {
+    for (const ClipSlot& slot : controller->clips)
+        for (const BoneTrack& t : slot.clip->tracks) EXPECT_GE(skeleton->resolve(t.bone), 0) << slot.name << " " << t.bone;
+}
+
+TEST_F(DemoHumanoid, ControllerOffersTheNamesTheCharacterUses) {
+    const char* parameters[] = {
+        "Horizontal", "Vertical", "Angle", "CameraAngle", "Speed Devider", "FallingHeight", "RunAnimationMultiplier",
+        "RightFoot", "LeftFoot", "Move", "MoveButtonHasPressed", "PressMoveAxis", "Sprint", "Crouch", "Jump", "OnFloor",
+        "OnFloorForward", "Movement in All Directions", "Forward", "ForwardRight", "ForwardLeft", "Left", "Right",
+        "BackwardLeft", "BackwardRight", "Backward", "Aim", "Pause", "HasWeaponTaken", "Attack", "TPS", "FPS", "TDS",
+        "CanWalkWithWeapon", "Reload", "TakeWeapon", "NoWeapons", "LaunchGrenade"};
+    for (const char* p : parameters) EXPECT_GE(controller->findParameter(p), 0) << p;
+
+    ASSERT_GE(controller->layers.size(), 4u);
+    const char* base[] = {"Main Idle", "Walk", "Walk_Forward", "Walk_Forward_Start", "Walk_Start_90_L",
+                          "Walk_Start_90_R", "Run_Forward", "Run_Start", "Run_Start_90_L", "Run_Start_90_R",
+                          "Crouch_Idle", "Crouch_Walk_Forward", "Crouch_Aim_Idle", "Crouch_Aim_Turn_90_L",
+                          "Crouch_Aim_Turn_90_R", "Crouch->Idle", "Falling Loop", "Start Falling", "Jumple_Idle",
+                          "Jump_Movemement_L", "Jump_Land_Hard", "Jump_Land_Walk Loop", "Grenade_Throw", "Melee",
+                          "Crouch Melee"};
+    for (const char* s : base) EXPECT_GE(controller->layers[0].findState(s), 0) << s;
+    for (int layer : {1, 2})
+        for (const char* s : {"Idle", "Walk", "Run", "Attack", "Reload", "Take Weapon"})
+            EXPECT_GE(controller->layers[static_cast<std::size_t>(layer)].findState(s), 0) << layer << " " << s;
+    EXPECT_EQ(anim->ikLayers(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(anim->layerWeight(0), 1.0f);
+    for (int l : {1, 2, 3}) EXPECT_EQ(anim->layerWeight(l), 0.0f) << l;
+
+    ClipOverrides slots = anim->overrides();
+    for (const char* s : {"_WeaponAttack", "_WeaponReload", "_WeaponIdle", "_WeaponWalk", "_WeaponRun", "_TakeWeapon",
+                          "_GrenadeFullBody", "_GrenadeCrouchFullBody", "_FullbodyMeleeAttack",
+                          "_FullbodyCrouchMeleeAttack"}) {
+        EXPECT_TRUE(slots.set(s, nullptr)) << s;
+        EXPECT_GT(anim->clipLength(s), 0.0f) << s;
+    }
+    EXPECT_TRUE(anim->clip("_GrenadeFullBody")->hasEvent("LaunchGrenade"));
+}
+
+TEST_F(DemoHumanoid, ThirdPersonWalkAndSprintMoveByRootMotion) {
+    anim->setBool("Move", true);
+    anim->setFloat("Vertical", 1);
+    run(0.1f);
+    EXPECT_TRUE(anim->currentState(0).is("Walk_Forward_Start") || anim->nextState(0).is("Walk_Forward_Start"));
+    run(1.0f);
+    EXPECT_TRUE(anim->currentState(0).is("Walk_Forward"));
+    std::vector<std::string> events;
+    Vec3 d = run(2.0f, &events);
+    EXPECT_NEAR(d.z, 8.0f, 0.1f);  // 4 units per second
+    EXPECT_NEAR(d.x, 0.0f, 1e-3f);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "PlayStepSound"), 4);  // two steps per one-second cycle
+
+    anim->setBool("Sprint", true);
+    run(0.5f);
+    EXPECT_TRUE(anim->currentState(0).is("Run_Forward"));
+    EXPECT_NEAR(run(1.0f).z, 8.0f, 0.1f);
+
+    anim->setBool("Move", false);
+    run(0.5f);
+    EXPECT_TRUE(anim->currentState(0).is("Main Idle"));
+    EXPECT_LT(glm::length(run(0.5f)), 1e-4f);
+}
+
+TEST_F(DemoHumanoid, FirstPersonStrafesWithTheBlendTree) {
+    anim->setBool("TPS", false);
+    anim->setBool("FPS", true);
+    anim->play("Walk", 0);
+    anim->setBool("Move", true);
+    anim->setFloat("Horizontal", 1);
+    Vec3 d = run(1.0f);
+    EXPECT_TRUE(anim->currentState(0).is("Walk"));
+    EXPECT_NEAR(d.x, 3.0f, 0.05f);
+    anim->setFloat("Horizontal", 0);
+    anim->setFloat("Vertical", -1);
+    EXPECT_NEAR(run(1.0f).z, -3.0f, 0.05f);
+    // The foot curves of the gait drive their parameters.
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 60; ++i) {
+        anim->update(1 / 60.0f);
+        lo = std::min(lo, anim->getFloat("LeftFoot"));
+        hi = std::max(hi, anim->getFloat("LeftFoot"));
+    }
+    EXPECT_LT(lo, 0.1f);
+    EXPECT_GT(hi, 0.9f);
+}
+
+TEST_F(DemoHumanoid, JumpFallLandAndCrouchCycle) {
+    anim->setBool("Jump", true);
+    anim->setBool("OnFloor", false);
+    run(0.2f);
+    EXPECT_TRUE(anim->currentState(0).is("Jumple_Idle"));
+    run(0.8f);
+    EXPECT_TRUE(anim->currentState(0).is("Falling Loop"));
+    anim->setBool("Jump", false);
+    anim->setBool("OnFloor", true);
+    run(0.2f);
+    EXPECT_TRUE(anim->currentState(0).is("Jump_Land_Hard"));
+    run(0.6f);
+    EXPECT_TRUE(anim->currentState(0).is("Main Idle"));
+
+    anim->setBool("Crouch", true);
+    run(0.5f);
+    EXPECT_TRUE(anim->currentState(0).hasTag("Crouch"));
+    anim->setBool("Crouch", false);
+    run(0.2f);
+    EXPECT_TRUE(anim->currentState(0).is("Crouch->Idle"));
+    run(0.6f);
+    EXPECT_TRUE(anim->currentState(0).is("Main Idle"));
+}
+
+TEST_F(DemoHumanoid, EveryStateOfEveryLayerPlaysAFinitePose) {
+    for (int l = 0; l < anim->layerCount(); ++l) anim->setLayerWeight(l, 1);
+    for (int l = 0; l < anim->layerCount(); ++l) {
+        for (const StateDef& s : controller->layers[static_cast<std::size_t>(l)].states) {
+            ASSERT_TRUE(anim->play(s.name, l, 0.0f));
+            for (int i = 0; i < 20; ++i) anim->update(0.05f);
+            for (const Quat& q : anim->localPose().rotations) {
+                ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << s.name;
+                ASSERT_NEAR(glm::length(q), 1.0f, 1e-3f) << s.name;
+            }
+            anim->reset();
+            for (int k = 0; k < anim->layerCount(); ++k) anim->setLayerWeight(k, 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Halvenmark::Fennick::Platform
