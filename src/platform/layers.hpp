@@ -10,7 +10,6 @@ namespace Halvenmark::Fennick::Platform {
 inline constexpr int kLayerCount = 32;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr int kUILayer = 5;
-inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 // -1 for an unknown name.
 int layerFromName(std::string_view name);

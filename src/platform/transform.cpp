@@ -14,6 +14,8 @@ namespace {
 std::uint64_t nextStamp = 1;
 }
 
+std::uint64_t Transform::globalChangeStamp() { return nextStamp; }
+
 void Transform::markDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;

@@ -77,6 +77,8 @@ public:
 
     // Bumped whenever this transform's world pose may have changed.
     std::uint64_t changeStamp() const;
+    // Bumped whenever any transform changes (lets systems skip a sync when nothing moved).
+    static std::uint64_t globalChangeStamp();
 
     // ---- Engine -------------------------------------------------------------
     // Detaches from the parent without touching the world pose (destruction).

@@ -1,0 +1,217 @@
+#include "platform/physics_scene/colliders.hpp"
+
+#include "platform/component_type.hpp"
+#include "platform/physics_scene/physics.hpp"
+#include "platform/physics_scene/triangle_mesh.hpp"
+#include "platform/runtime.hpp"
+
+namespace Halvenmark::Fennick::Platform {
+
+FENNICK_COMPONENT(BoxCollider)
+FENNICK_COMPONENT(SphereCollider)
+FENNICK_COMPONENT(CapsuleCollider)
+FENNICK_COMPONENT(MeshCollider)
+FENNICK_COMPONENT(RigidBody)
+FENNICK_COMPONENT(CapsuleMover)
+
+// ---- Collider ------------------------------------------------------------------------
+
+PhysicsSystem* Collider::system() const {
+    Scene* s = scene();
+    return s && s->live() ? &s->system<PhysicsSystem>() : nullptr;
+}
+
+void Collider::onEnable() {
+    if (PhysicsSystem* s = system()) s->add(*this);
+}
+void Collider::onDisable() {
+    if (PhysicsSystem* s = system()) s->remove(*this, false);
+}
+void Collider::onDestroy() {
+    if (PhysicsSystem* s = system()) s->remove(*this, true);
+}
+
+Bounds Collider::bounds() const {
+    PhysicsSystem* s = system();
+    if (!s || !handle_.isSet()) return {transform().position(), Vec3(0)};
+    s->syncTransforms();
+    return s->world().colliderBounds(handle_);
+}
+
+RigidBody* Collider::attachedRigidbody() const { return body_; }
+
+void Collider::setTrigger(bool trigger) {
+    isTrigger = trigger;
+    if (PhysicsSystem* s = system(); s && handle_.isSet()) s->world().setColliderTrigger(handle_, trigger);
+}
+
+void Collider::setCenter(const Vec3& c) {
+    center = c;
+    if (PhysicsSystem* s = system(); s && handle_.isSet()) s->world().setColliderCenter(handle_, c);
+}
+
+ColliderDesc BoxCollider::describe() const {
+    ColliderDesc d;
+    d.shape = ColliderShape::Box;
+    d.center = center;
+    d.size = size;
+    return d;
+}
+
+void BoxCollider::setSize(const Vec3& s) {
+    size = s;
+    if (PhysicsSystem* sys = system(); sys && handle_.isSet()) sys->world().setBoxSize(handle_, s);
+}
+
+ColliderDesc SphereCollider::describe() const {
+    ColliderDesc d;
+    d.shape = ColliderShape::Sphere;
+    d.center = center;
+    d.radius = radius;
+    return d;
+}
+
+void SphereCollider::setRadius(float r) {
+    radius = r;
+    if (PhysicsSystem* sys = system(); sys && handle_.isSet()) sys->world().setSphereRadius(handle_, r);
+}
+
+ColliderDesc CapsuleCollider::describe() const {
+    ColliderDesc d;
+    d.shape = ColliderShape::Capsule;
+    d.center = center;
+    d.radius = radius;
+    d.height = height;
+    d.axis = direction;
+    return d;
+}
+
+void CapsuleCollider::setShape(float r, float h, int dir) {
+    radius = r;
+    height = h;
+    direction = dir;
+    if (PhysicsSystem* sys = system(); sys && handle_.isSet()) sys->world().setCapsule(handle_, r, h, dir);
+}
+
+ColliderDesc MeshCollider::describe() const {
+    ColliderDesc d;
+    d.shape = ColliderShape::Mesh;
+    d.center = center;
+    if (mesh && scene()) {
+        PhysicsWorld& w = scene()->system<PhysicsSystem>().world();
+        d.mesh = w.createMesh(mesh->vertices, mesh->indices);
+    }
+    return d;
+}
+
+// ---- Rigid body --------------------------------------------------------------------------
+
+PhysicsSystem* RigidBody::system() const {
+    Scene* s = scene();
+    return s && s->live() ? &s->system<PhysicsSystem>() : nullptr;
+}
+
+void RigidBody::onEnable() {
+    if (PhysicsSystem* s = system()) s->add(*this);
+}
+void RigidBody::onDisable() {
+    if (PhysicsSystem* s = system()) s->remove(*this, false);
+}
+void RigidBody::onDestroy() {
+    if (PhysicsSystem* s = system()) s->remove(*this, true);
+}
+
+#define FENNICK_BODY_CALL(expr)                                         \
+    do {                                                                \
+        if (PhysicsSystem* s = system(); s && handle_.isSet()) {        \
+            PhysicsWorld& w = s->world();                               \
+            expr;                                                       \
+        }                                                               \
+    } while (0)
+
+void RigidBody::setKinematic(bool k) {
+    isKinematic = k;
+    FENNICK_BODY_CALL(w.setKinematic(handle_, k));
+}
+void RigidBody::setUseGravity(bool use) {
+    useGravity = use;
+    FENNICK_BODY_CALL(w.setUseGravity(handle_, use));
+}
+void RigidBody::setMass(float m) {
+    mass = m;
+    FENNICK_BODY_CALL(w.setMass(handle_, m > 0 ? m : 1e-3f));
+}
+Vec3 RigidBody::velocity() const {
+    PhysicsSystem* s = system();
+    return s && handle_.isSet() ? s->world().velocity(handle_) : Vec3(0);
+}
+void RigidBody::setVelocity(const Vec3& v) { FENNICK_BODY_CALL(w.setVelocity(handle_, v)); }
+Vec3 RigidBody::angularVelocity() const {
+    PhysicsSystem* s = system();
+    return s && handle_.isSet() ? s->world().angularVelocity(handle_) : Vec3(0);
+}
+void RigidBody::setAngularVelocity(const Vec3& v) { FENNICK_BODY_CALL(w.setAngularVelocity(handle_, v)); }
+void RigidBody::addForce(const Vec3& f, ForceMode mode) { FENNICK_BODY_CALL(w.addForce(handle_, f, mode)); }
+void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
+    FENNICK_BODY_CALL(w.addForceAtPosition(handle_, f, p, mode));
+}
+void RigidBody::addExplosionForce(float force, const Vec3& centre, float radius, float up, ForceMode mode) {
+    FENNICK_BODY_CALL(w.addExplosionForce(handle_, force, centre, radius, up, mode));
+}
+void RigidBody::sleep() { FENNICK_BODY_CALL(w.sleep(handle_)); }
+void RigidBody::wakeUp() { FENNICK_BODY_CALL(w.wakeUp(handle_)); }
+bool RigidBody::isSleeping() const {
+    PhysicsSystem* s = system();
+    return s && handle_.isSet() && s->world().isSleeping(handle_);
+}
+
+#undef FENNICK_BODY_CALL
+
+// ---- Capsule mover -------------------------------------------------------------------------
+
+ColliderDesc CapsuleMover::describe() const {
+    ColliderDesc d;
+    d.shape = ColliderShape::Capsule;
+    d.center = center;
+    d.radius = radius;
+    d.height = height;
+    return d;
+}
+
+void CapsuleMover::onEnable() { Collider::onEnable(); }
+
+std::uint8_t CapsuleMover::move(const Vec3& displacement) {
+    PhysicsSystem* s = system();
+    if (!s || !mover_.isSet() || !isActiveAndEnabled()) return 0;
+    s->syncTransforms();
+    PhysicsWorld& w = s->world();
+    float dt = time().deltaTime > 0 ? time().deltaTime : 1.0f / 60.0f;
+    std::uint8_t flags = w.move(mover_, displacement, dt);
+    transform().setPosition(w.moverPosition(mover_));
+    syncStamp = transform().changeStamp();
+    return flags;
+}
+
+bool CapsuleMover::isGrounded() const {
+    PhysicsSystem* s = system();
+    return s && mover_.isSet() && s->world().isGrounded(mover_);
+}
+
+std::uint8_t CapsuleMover::collisionFlags() const {
+    PhysicsSystem* s = system();
+    return s && mover_.isSet() ? s->world().moverFlags(mover_) : 0;
+}
+
+Vec3 CapsuleMover::velocity() const {
+    PhysicsSystem* s = system();
+    return s && mover_.isSet() ? s->world().moverVelocity(mover_) : Vec3(0);
+}
+
+void CapsuleMover::refreshShape() {
+    PhysicsSystem* s = system();
+    if (!s || !mover_.isSet()) return;
+    s->world().setMoverShape(mover_, center, height, radius);
+    s->world().setMoverSettings(mover_, skinWidth, slopeLimit, stepOffset, minMoveDistance);
+}
+
+}  // namespace Halvenmark::Fennick::Platform

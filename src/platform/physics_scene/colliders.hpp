@@ -1,0 +1,170 @@
+#pragma once
+// Colliders, rigid bodies and the capsule mover as components.
+//
+// A collider takes its layer from its object and moves with its transform. It
+// belongs to the nearest rigid body on its object or above it, if any; without
+// one it is static (or moved by its transform). The capsule mover is itself a
+// collider: triggers see it like a kinematic body and rays hit it.
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/physics/physics_types.hpp"
+#include "platform/reflection.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace Halvenmark::Fennick::Platform {
+
+class PhysicsSystem;
+class RigidBody;
+class TriangleMesh;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vec3 center{0};
+    FENNICK_FIELDS(isTrigger, center)
+
+    // ---- Queries on this collider -----------------------------------------------
+    Bounds bounds() const;
+    // The rigid body this collider moves with, if any.
+    RigidBody* attachedRigidbody() const;
+    void setTrigger(bool trigger);
+    void setCenter(const Vec3& c);
+
+    // ---- Engine -----------------------------------------------------------------
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    ColliderHandle handle() const { return handle_; }
+    std::uint64_t syncStamp = 0;
+    int syncLayer = -1;
+
+protected:
+    friend class PhysicsSystem;
+    friend class RigidBody;
+    virtual ColliderDesc describe() const = 0;
+    PhysicsSystem* system() const;
+    ColliderHandle handle_;
+    RigidBody* body_ = nullptr;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1};
+    FENNICK_FIELDS_EXTEND(Collider, size)
+    void setSize(const Vec3& s);
+
+protected:
+    ColliderDesc describe() const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+    FENNICK_FIELDS_EXTEND(Collider, radius)
+    // Cheap every frame.
+    void setRadius(float r);
+
+protected:
+    ColliderDesc describe() const override;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;  // 0 x, 1 y, 2 z
+    FENNICK_FIELDS_EXTEND(Collider, radius, height, direction)
+    void setShape(float radius, float height, int direction);
+
+protected:
+    ColliderDesc describe() const override;
+};
+
+// Static level geometry from a triangle mesh asset.
+class MeshCollider : public Collider {
+public:
+    Ref<TriangleMesh> mesh;
+    FENNICK_FIELDS_EXTEND(Collider, mesh)
+
+protected:
+    ColliderDesc describe() const override;
+};
+
+// ---- Rigid bodies -----------------------------------------------------------------
+class RigidBody : public Component {
+public:
+    float mass = 1;
+    float drag = 0;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    FENNICK_FIELDS(mass, drag, angularDrag, useGravity, isKinematic)
+
+    void setKinematic(bool kinematic);
+    void setUseGravity(bool use);
+    void setMass(float m);
+    Vec3 velocity() const;
+    void setVelocity(const Vec3& v);
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(const Vec3& v);
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
+    void addExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier = 0,
+                           ForceMode mode = ForceMode::Force);
+    void sleep();
+    void wakeUp();
+    bool isSleeping() const;
+
+    // ---- Engine -----------------------------------------------------------------
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    BodyHandle handle() const { return handle_; }
+    std::uint64_t syncStamp = 0;
+
+private:
+    friend class PhysicsSystem;
+    PhysicsSystem* system() const;
+    BodyHandle handle_;
+};
+
+// ---- Capsule mover ------------------------------------------------------------------
+enum CollisionFlags : std::uint8_t {
+    CollisionNone = 0,
+    CollisionSides = MoverSides,
+    CollisionAbove = MoverAbove,
+    CollisionBelow = MoverBelow,
+};
+
+class CapsuleMover : public Collider {
+public:
+    float height = 2;
+    float radius = 0.5f;
+    float skinWidth = 0.08f;
+    float slopeLimit = 45;
+    float stepOffset = 0.3f;
+    float minMoveDistance = 0.001f;
+    FENNICK_FIELDS_EXTEND(Collider, height, radius, skinWidth, slopeLimit, stepOffset, minMoveDistance)
+
+    // Collide-and-slide; returns what was touched.
+    std::uint8_t move(const Vec3& displacement);
+    bool isGrounded() const;
+    std::uint8_t collisionFlags() const;
+    Vec3 velocity() const;
+    // Applies changed shape values (height, radius, center) to the capsule.
+    void refreshShape();
+
+    void onEnable() override;
+
+protected:
+    ColliderDesc describe() const override;
+
+private:
+    friend class PhysicsSystem;
+    MoverHandle mover_;
+};
+
+}  // namespace Halvenmark::Fennick::Platform

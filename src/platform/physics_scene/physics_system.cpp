@@ -1,0 +1,414 @@
+#include "platform/physics_scene/physics.hpp"
+
+#include "platform/layers.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene_object.hpp"
+
+#include <algorithm>
+
+namespace Halvenmark::Fennick::Platform {
+
+Transform* RaycastHitInfo::transform() const { return collider ? &collider->transform() : nullptr; }
+
+std::uint64_t PhysicsSystem::userDataOf(const Object& o) {
+    Handle h = o.handle();
+    return (std::uint64_t(h.index) << 32) | h.generation;
+}
+
+PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    // A level may set its own gravity: {"settings": {"physics": {"gravity": [0, -9.81, 0]}}}.
+    const auto& settings = scene.settings();
+    if (auto p = settings.find("physics"); p != settings.end() && p->is_object()) {
+        if (auto g = p->find("gravity"); g != p->end() && g->is_array() && g->size() == 3)
+            world_.setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
+    }
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    // Components outlive nothing here: the scene frees them before its systems.
+    for (Collider* c : colliders_) c->handle_ = {};
+    for (RigidBody* b : bodies_) b->handle_ = {};
+}
+
+Collider* PhysicsSystem::colliderFor(std::uint64_t userData) const {
+    Handle h{static_cast<std::uint32_t>(userData >> 32), static_cast<std::uint32_t>(userData)};
+    return dynamic_cast<Collider*>(HandleTable::instance().resolve(h));
+}
+
+RigidBody* PhysicsSystem::bodyFor(BodyHandle body) const {
+    if (!body.isSet()) return nullptr;
+    return dynamic_cast<RigidBody*>(HandleTable::instance().resolve(
+        Handle{static_cast<std::uint32_t>(world_.bodyUserData(body) >> 32),
+               static_cast<std::uint32_t>(world_.bodyUserData(body))}));
+}
+
+// ---- Registration -----------------------------------------------------------------------
+
+void PhysicsSystem::add(Collider& c) {
+    if (!c.handle_.isSet()) {
+        ColliderDesc d = c.describe();
+        const Transform& t = c.transform();
+        d.position = t.position();
+        d.rotation = t.rotation();
+        d.scale = t.lossyScale();
+        d.layer = c.object().layer();
+        d.trigger = c.isTrigger;
+        d.userData = userDataOf(c);
+        if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
+            MoverDesc m;
+            m.position = t.position();
+            m.center = c.center;
+            m.height = mover->height;
+            m.radius = mover->radius;
+            m.skinWidth = mover->skinWidth;
+            m.slopeLimit = mover->slopeLimit;
+            m.stepOffset = mover->stepOffset;
+            m.minMoveDistance = mover->minMoveDistance;
+            m.layer = c.object().layer();
+            // Movers are blocked by the environment, not by characters' own volumes.
+            m.collisionMask = kAllLayers;
+            m.userData = d.userData;
+            std::string error;
+            mover->mover_ = world_.createMover(m, &error);
+            if (!mover->mover_.isSet()) {
+                scene_.runtime()->log().error("Capsule mover could not be created: " + error, &c);
+                return;
+            }
+            c.handle_ = world_.moverCollider(mover->mover_);
+            if (c.isTrigger) world_.setColliderTrigger(c.handle_, true);
+        } else {
+            std::string error;
+            c.handle_ = world_.createCollider(d, &error);
+            if (!c.handle_.isSet()) {
+                scene_.runtime()->log().error("Collider could not be created: " + error, &c);
+                return;
+            }
+        }
+        c.syncStamp = t.changeStamp();
+        c.syncLayer = c.object().layer();
+        colliders_.push_back(&c);
+        membershipChanged_ = true;
+        if (!dynamic_cast<CapsuleMover*>(&c))
+            if (RigidBody* b = c.getComponentInParent<RigidBody>(true); b && b->handle_.isSet()) attach(c, *b);
+    }
+    world_.setColliderEnabled(c.handle_, true);
+}
+
+void PhysicsSystem::attach(Collider& c, RigidBody& b) {
+    const Transform& bt = b.transform();
+    const Transform& ct = c.transform();
+    Vec3 localPos = glm::inverse(bt.rotation()) * (ct.position() - bt.position());
+    Quat localRot = glm::normalize(glm::inverse(bt.rotation()) * ct.rotation());
+    if (world_.attachCollider(c.handle_, b.handle_, localPos, localRot)) c.body_ = &b;
+}
+
+void PhysicsSystem::remove(Collider& c, bool destroy) {
+    if (!c.handle_.isSet()) return;
+    // Exits for every pair it was part of, delivered now while both sides still answer.
+    std::vector<Pair> ending;
+    for (const Pair& p : touching_)
+        if (p.a == c.handle_ || p.b == c.handle_) ending.push_back(p);
+    for (const Pair& p : ending) endPair(p.a, p.b, p.trigger);
+
+    if (!destroy) {
+        world_.setColliderEnabled(c.handle_, false);
+        return;
+    }
+    if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
+        world_.destroyMover(mover->mover_);
+        mover->mover_ = {};
+    } else {
+        world_.destroyCollider(c.handle_);
+    }
+    c.handle_ = {};
+    c.body_ = nullptr;
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+}
+
+void PhysicsSystem::add(RigidBody& b) {
+    if (!b.handle_.isSet()) {
+        BodyDesc d;
+        d.position = b.transform().position();
+        d.rotation = b.transform().rotation();
+        d.mass = b.mass > 0 ? b.mass : 1e-3f;
+        d.useGravity = b.useGravity;
+        d.kinematic = b.isKinematic;
+        d.linearDrag = b.drag;
+        d.angularDrag = b.angularDrag;
+        d.userData = userDataOf(b);
+        std::string error;
+        b.handle_ = world_.createBody(d, &error);
+        if (!b.handle_.isSet()) {
+            scene_.runtime()->log().error("Rigid body could not be created: " + error, &b);
+            return;
+        }
+        b.syncStamp = b.transform().changeStamp();
+        bodies_.push_back(&b);
+        membershipChanged_ = true;
+    }
+    // Colliders already in the world that belong to this body now.
+    for (Collider* c : colliders_)
+        if (!c->body_ && !dynamic_cast<CapsuleMover*>(c) && c->getComponentInParent<RigidBody>(true) == &b)
+            attach(*c, b);
+}
+
+void PhysicsSystem::remove(RigidBody& b, bool destroy) {
+    if (!b.handle_.isSet()) return;
+    for (Collider* c : colliders_)
+        if (c->body_ == &b) {
+            world_.detachCollider(c->handle_);
+            c->body_ = nullptr;
+            c->syncStamp = 0;
+        }
+    world_.destroyBody(b.handle_);
+    b.handle_ = {};
+    (void)destroy;
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+}
+
+// ---- Stepping ------------------------------------------------------------------------------
+
+void PhysicsSystem::syncCollider(Collider& c) {
+    int layer = c.object().layer();
+    if (layer != c.syncLayer) {
+        world_.setColliderLayer(c.handle_, layer);
+        c.syncLayer = layer;
+    }
+    const Transform& t = c.transform();
+    std::uint64_t stamp = t.changeStamp();
+    if (stamp == c.syncStamp) return;
+    c.syncStamp = stamp;
+    if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
+        world_.setMoverPosition(mover->mover_, t.position());
+    } else if (!c.body_) {
+        world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
+    } else if (&c.body_->object() != &c.object()) {
+        world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
+    }
+}
+
+void PhysicsSystem::syncTransforms() {
+    // Layer changes do not move transforms, so they are checked at every step instead.
+    std::uint64_t global = Transform::globalChangeStamp();
+    if (global == syncedStamp_ && !membershipChanged_) return;
+    syncedStamp_ = global;
+    membershipChanged_ = false;
+    for (RigidBody* b : bodies_) {
+        std::uint64_t stamp = b->transform().changeStamp();
+        if (stamp == b->syncStamp) continue;
+        b->syncStamp = stamp;
+        world_.setBodyPose(b->handle_, b->transform().position(), b->transform().rotation());
+    }
+    for (Collider* c : colliders_)
+        if (c->isActiveAndEnabled()) syncCollider(*c);
+}
+
+void PhysicsSystem::physicsStep(float fixedDeltaTime) {
+    membershipChanged_ = true;  // also picks up layer changes
+    syncTransforms();
+    world_.step(fixedDeltaTime);
+    for (RigidBody* b : bodies_) {
+        if (b->isKinematic || !b->isActiveAndEnabled()) continue;
+        b->transform().setPositionAndRotation(world_.bodyPosition(b->handle_), world_.bodyRotation(b->handle_));
+        b->syncStamp = b->transform().changeStamp();
+        // Colliders on the body moved with it; do not push them back.
+        for (Collider* c : colliders_)
+            if (c->body_ == b) c->syncStamp = c->transform().changeStamp();
+    }
+    // Events are copied: a call may add or remove colliders.
+    std::vector<ContactEvent> events = world_.contactEvents();
+    for (const ContactEvent& e : events) dispatch(e);
+}
+
+// ---- Contact calls ---------------------------------------------------------------------------
+
+namespace {
+// The objects that hear a collider's contacts: its own, and its body's when that is another.
+template <class F>
+void forListeners(Collider& c, F&& call) {
+    SceneObject& own = c.object();
+    std::vector<Component*> targets;
+    for (const auto& comp : own.components()) targets.push_back(comp.get());
+    if (RigidBody* b = c.attachedRigidbody(); b && &b->object() != &own)
+        for (const auto& comp : b->object().components()) targets.push_back(comp.get());
+    for (Component* t : targets)
+        if (t->isActiveAndEnabled()) call(*t);
+}
+}  // namespace
+
+void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, ContactKind kind) {
+    forListeners(self, [&](Component& t) {
+        if (kind == ContactKind::TriggerEnter) t.onTriggerEnter(other);
+        else if (kind == ContactKind::TriggerStay) t.onTriggerStay(other);
+        else t.onTriggerExit(other);
+    });
+}
+
+void PhysicsSystem::deliverCollision(Collider& self, Collider& other, const ContactEvent& e, ContactKind kind,
+                                     bool sideA) {
+    Collision col;
+    col.collider = &other;
+    col.rigidbody = other.attachedRigidbody();
+    col.relativeVelocity = sideA ? e.relativeVelocity : -e.relativeVelocity;
+    col.impulse = sideA ? e.impulse : -e.impulse;
+    for (const ContactPoint& p : world_.contactPoints(e)) {
+        ContactPoint q = p;
+        if (!sideA) q.normal = -q.normal;
+        col.contacts.push_back(q);
+    }
+    forListeners(self, [&](Component& t) {
+        if (kind == ContactKind::CollisionEnter) t.onCollisionEnter(col);
+        else if (kind == ContactKind::CollisionStay) t.onCollisionStay(col);
+        else t.onCollisionExit(col);
+    });
+}
+
+void PhysicsSystem::endPair(ColliderHandle ha, ColliderHandle hb, bool trigger) {
+    touching_.erase({ha, hb, trigger});
+    Collider* a = colliderFor(world_.colliderUserData(ha));
+    Collider* b = colliderFor(world_.colliderUserData(hb));
+    if (!a || !b) return;
+    if (trigger) {
+        deliverTrigger(*a, *b, ContactKind::TriggerExit);
+        deliverTrigger(*b, *a, ContactKind::TriggerExit);
+    } else {
+        ContactEvent e;
+        e.kind = ContactKind::CollisionExit;
+        deliverCollision(*a, *b, e, ContactKind::CollisionExit, true);
+        deliverCollision(*b, *a, e, ContactKind::CollisionExit, false);
+    }
+}
+
+void PhysicsSystem::dispatch(const ContactEvent& e) {
+    const bool trigger = e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::TriggerStay ||
+                         e.kind == ContactKind::TriggerExit;
+    Pair key{e.a, e.b, trigger};
+    const bool exit = e.kind == ContactKind::TriggerExit || e.kind == ContactKind::CollisionExit;
+    if (exit) {
+        // Exits of pairs that ended when a collider went away were delivered then.
+        if (!touching_.count(key)) return;
+        touching_.erase(key);
+    } else if (e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::CollisionEnter) {
+        touching_.insert(key);
+    } else if (!touching_.count(key)) {
+        return;
+    }
+    Collider* a = colliderFor(e.userDataA);
+    Collider* b = colliderFor(e.userDataB);
+    if (!a || !b) return;
+    if (trigger) {
+        deliverTrigger(*a, *b, e.kind);
+        deliverTrigger(*b, *a, e.kind);
+    } else {
+        deliverCollision(*a, *b, e, e.kind, true);
+        deliverCollision(*b, *a, e, e.kind, false);
+    }
+}
+
+// ---- Queries ----------------------------------------------------------------------------------
+
+namespace {
+PhysicsSystem& systemOf(Scene& scene) { return scene.system<PhysicsSystem>(); }
+
+RaycastHitInfo convert(PhysicsSystem& s, const RaycastHit& h) {
+    RaycastHitInfo out;
+    out.point = h.point;
+    out.normal = h.normal;
+    out.distance = h.distance;
+    out.collider = s.colliderFor(h.userData);
+    out.rigidbody = s.bodyFor(h.body);
+    return out;
+}
+
+std::uint32_t maskOf(int mask) { return static_cast<std::uint32_t>(mask); }
+}  // namespace
+
+bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit, float maxDistance,
+                      int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    RaycastHit h;
+    if (!s.world().rayCast({origin, direction}, h, maxDistance, maskOf(mask), triggers)) return false;
+    hit = convert(s, h);
+    return true;
+}
+
+bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, int mask,
+                      QueryTriggers triggers) {
+    RaycastHitInfo ignored;
+    return raycast(scene, origin, direction, ignored, maxDistance, mask, triggers);
+}
+
+RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance,
+                                   int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    RaycastHitList out;
+    for (const RaycastHit& h : s.world().rayCastAll({origin, direction}, maxDistance, maskOf(mask), triggers))
+        out.push_back(convert(s, h));
+    return out;
+}
+
+bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHitInfo& hit, int mask,
+                       QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    RaycastHit h;
+    if (!s.world().lineCast(from, to, h, maskOf(mask), triggers)) return false;
+    hit = convert(s, h);
+    return true;
+}
+
+bool Physics::sphereCast(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, RaycastHitInfo& hit,
+                         float maxDistance, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    RaycastHit h;
+    if (!s.world().sphereCast(origin, radius, direction, h, maxDistance, maskOf(mask), triggers)) return false;
+    hit = convert(s, h);
+    return true;
+}
+
+std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, int mask,
+                                              QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    std::vector<Collider*> out;
+    for (ColliderHandle h : s.world().overlapSphere(centre, radius, maskOf(mask), triggers))
+        if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
+    return out;
+}
+
+std::size_t Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, std::span<Collider*> out, int mask,
+                                   QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    thread_local std::vector<ColliderHandle> handles;
+    handles.resize(out.size());
+    std::size_t n = s.world().overlapSphere(centre, radius, handles, maskOf(mask), triggers);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (Collider* c = s.colliderFor(s.world().colliderUserData(handles[i]))) out[written++] = c;
+    return written;
+}
+
+std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents,
+                                           const Quat& rotation, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    std::vector<Collider*> out;
+    for (ColliderHandle h : s.world().overlapBox(centre, halfExtents, rotation, maskOf(mask), triggers))
+        if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
+    return out;
+}
+
+bool Physics::checkSphere(Scene& scene, const Vec3& centre, float radius, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    return s.world().checkSphere(centre, radius, maskOf(mask), triggers);
+}
+
+void Physics::setGravity(Scene& scene, const Vec3& g) { systemOf(scene).world().setGravity(g); }
+Vec3 Physics::gravity(Scene& scene) { return systemOf(scene).world().gravity(); }
+
+}  // namespace Halvenmark::Fennick::Platform

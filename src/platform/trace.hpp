@@ -1,0 +1,34 @@
+#pragma once
+// The runner's trace: one JSON line per frame with the frame's log messages
+// and the watched fields of every live component of the named types.
+
+#include "platform/field_io.hpp"
+#include "platform/runtime.hpp"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Halvenmark::Fennick::Platform {
+
+class Trace {
+public:
+    struct Watch {
+        std::string spec;  // "GameManager.isPause"
+        const ComponentType* type = nullptr;
+        std::string path;  // "isPause", "Enemies.0.currentSpawnCount" or "@position"
+    };
+
+    // Parses "Type.field,Type.@position,..."; on error names the bad entry.
+    static std::optional<std::vector<Watch>> parseWatches(const std::string& list, std::string& error);
+
+    explicit Trace(std::vector<Watch> watches) : watches_(std::move(watches)) {}
+    // The line for the frame just run (its log messages are taken from the log).
+    Json frame(Runtime& runtime, const std::vector<LogEntry>& messages) const;
+
+private:
+    std::vector<Watch> watches_;
+};
+
+}  // namespace Halvenmark::Fennick::Platform

@@ -1,0 +1,97 @@
+#pragma once
+// The level's play component: builds the interface, creates the playable
+// characters and the flight camera, runs the enemy spawner, pause, options,
+// restart, quit and switching between characters.
+
+#include "session/helper.hpp"
+#include "session/project_settings.hpp"
+#include "platform/ui/elements.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Halvenmark::Fennick::Scripts {
+
+class Controller;
+class InventoryManager;
+class CameraController;
+class UIManager;
+
+class GameManager : public P::Component {
+public:
+    // ---- Fields -------------------------------------------------------------------
+    std::vector<P::Ref<SpawnZone>> EnemiesSpawnZones;
+    std::vector<Helper::EnemyInGameManager> Enemies;
+    std::vector<Helper::CharacterInGameManager> Characters;
+    P::Ref<Scripts::UIManager> UIManager;
+    P::Ref<Scripts::UIManager> CurrentUIManager;
+    P::Ref<P::Texture> mapTexture;
+    P::Ref<P::TextureImage> mapExample;
+    float mapScale = 1;
+    float blipsScale = 1;
+    float blipsVisibleDistance = 70;
+    int inspectorTab = 0;
+    int CurrentCharacter = 0;
+    int LastCharacter = 0;
+    int CurrentQuality = 0;
+    std::vector<P::Ref<Controller>> controllers;
+    std::vector<P::Ref<InventoryManager>> inventoryManager;
+    std::vector<P::Ref<CameraController>> cameraController;
+    bool gameStarted = false;
+    bool rotateMinimap = true;
+    bool blipsAreAlwaysVisible = false;
+    bool scaleBlipsByDistance = false;
+    bool rotateBlips = true;
+    bool adjustMapScale = false;
+    bool useMinimap = false;
+    bool isPause = false;
+    bool isOptions = false;
+    bool cameraFlyingStep1 = false;
+    bool cameraFlyingStep2 = false;
+    bool switchingCamera = false;
+    int _quantity = 0;
+    int currentMenuItem = 0;
+    int currentOptionsMenuItem = 0;
+    P::Ref<ProjectSettings> projectSettings;
+    P::Ref<P::Camera> cameraForSwitching;
+    P::Ref<P::Camera> defaultCamera;
+    float _timeout = 0;
+    FENNICK_FIELDS(EnemiesSpawnZones, Enemies, Characters, UIManager, CurrentUIManager, mapTexture, mapExample,
+                   mapScale, blipsScale, blipsVisibleDistance, inspectorTab, CurrentCharacter, LastCharacter,
+                   CurrentQuality, controllers, inventoryManager, cameraController, gameStarted, rotateMinimap,
+                   blipsAreAlwaysVisible, scaleBlipsByDistance, rotateBlips, adjustMapScale, useMinimap, isPause,
+                   isOptions, cameraFlyingStep1, cameraFlyingStep2, switchingCamera, _quantity, currentMenuItem,
+                   currentOptionsMenuItem, projectSettings, cameraForSwitching, defaultCamera, _timeout)
+
+    // ---- Lifecycle -------------------------------------------------------------------
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+    // ---- Operations ------------------------------------------------------------------
+    void Pause(bool showUI);
+    // "pause", "options" or "gameOver"; anything else shows no menu.
+    void SwitchMenu(const std::string& type);
+    void OptionsMenu();
+    void SetQuality(int index, bool resetButtons);
+    void RestartScene();
+    void ExitGame();
+    void SwitchCharacter();
+    void RemoveEnemyFromScene(int index);
+
+    // ---- Delayed routines ------------------------------------------------------------
+    P::Routine SpawnEnemies();
+    P::Routine FlyCamera();
+    P::Routine FastRestart();
+    P::Routine rotationTimeout();
+    P::Routine ControllerPauseDelay();
+
+    // Touch mode: a mobile platform, or the project's debug switch.
+    bool touchMode() const;
+
+private:
+    Controller* active() const;
+    bool flightStep();
+};
+
+}  // namespace Halvenmark::Fennick::Scripts

@@ -1,0 +1,145 @@
+#include "session/helper.hpp"
+
+#include <cmath>
+
+namespace Halvenmark::Fennick::Scripts {
+
+int Helper::layerMask() {
+    return static_cast<int>(~P::layerMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"}));
+}
+
+// ---- Input bindings -------------------------------------------------------------------
+
+P::KeyCode Helper::KeyFor(KeyBoardCodes code) {
+    using K = P::KeyCode;
+    switch (code) {
+        case KeyBoardCodes::LeftMouseButton: return K::Mouse0;
+        case KeyBoardCodes::RightMouseButton: return K::Mouse1;
+        case KeyBoardCodes::MiddleMouseButton: return K::Mouse2;
+        case KeyBoardCodes::LeftCtrl: return K::LeftControl;
+        case KeyBoardCodes::RightCtrl: return K::RightControl;
+        default: break;
+    }
+    // Every other member is named after its key ("W", "Space", "_1", ...).
+    std::string_view name = P::enumName(code);
+    if (auto k = P::keyCodeFromName(name)) return *k;
+    return K::None;
+}
+
+P::KeyCode Helper::KeyFor(GamepadCodes code) {
+    int n = static_cast<int>(code);
+    return n >= 0 && n < 20 ? P::joystickButton(n) : P::KeyCode::None;
+}
+
+namespace {
+std::string axisName(int index) {
+    if (index == 0) return "Gamepad Horizontal";
+    if (index == 1) return "Gamepad Vertical";
+    int n = index + 1;
+    const char* suffix = n == 3 ? "rd" : "th";
+    return "Gamepad " + std::to_string(n) + suffix + " axis";
+}
+}  // namespace
+
+std::string Helper::AxisNameFor(GamepadCodes code) {
+    int n = static_cast<int>(code) - static_cast<int>(GamepadCodes::XAxis);
+    return n >= 0 && n < 19 ? axisName(n) : std::string();
+}
+
+std::string Helper::AxisNameFor(GamepadAxes axis) {
+    int n = static_cast<int>(axis);
+    return n >= 0 && n < 19 ? axisName(n) : std::string();
+}
+
+void Helper::ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys, const std::array<KeyBoardCodes, 20>& codes) {
+    if (keyboardKeys.size() < codes.size()) keyboardKeys.resize(codes.size(), P::KeyCode::None);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (P::enumHasValue<KeyBoardCodes>(static_cast<int>(codes[i]))) keyboardKeys[i] = KeyFor(codes[i]);
+}
+
+void Helper::ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys, const std::array<GamepadCodes, 18>& codes) {
+    if (gamepadKeys.size() < codes.size()) gamepadKeys.resize(codes.size(), P::KeyCode::None);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (static_cast<int>(codes[i]) < 20) gamepadKeys[i] = KeyFor(codes[i]);
+}
+
+void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, 18>& codes) {
+    if (axis.size() < codes.size()) axis.resize(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (std::string name = AxisNameFor(codes[i]); !name.empty()) axis[i] = name;
+}
+
+void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, 5>& axes) {
+    if (axis.size() < axes.size()) axis.resize(axes.size());
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        if (std::string name = AxisNameFor(axes[i]); !name.empty()) axis[i] = name;
+}
+
+bool Helper::CheckGamepadAxisButton(const P::InputState& input, int number,
+                                    const std::vector<std::string>& gamepadButtonsAxes,
+                                    std::array<bool, 18>& hasAxisButtonPressed, const std::string& type,
+                                    AxisButtonValue value) {
+    if (number < 0 || number >= static_cast<int>(gamepadButtonsAxes.size()) || number >= 18) return false;
+    const std::string& name = gamepadButtonsAxes[static_cast<std::size_t>(number)];
+    if (name.empty()) return false;
+    bool& pressed = hasAxisButtonPressed[static_cast<std::size_t>(number)];
+    float a = input.getAxis(name);
+    bool beyond = value == AxisButtonValue::Plus    ? a > 0.5f
+                  : value == AxisButtonValue::Minus ? a < -0.5f
+                                                    : (a > 0.5f || a < -0.5f);
+    if (type == "GetKeyDown") {
+        if (beyond && !pressed) {
+            pressed = true;
+            return true;
+        }
+        if (a > -0.1f && a < 0.1f && pressed) pressed = false;
+        return false;
+    }
+    if (beyond) {
+        pressed = true;
+        return true;
+    }
+    if (std::abs(a) < 0.2f) pressed = false;
+    return false;
+}
+
+// ---- Position tests -------------------------------------------------------------------
+
+P::Vec3 Helper::MoveObjInNewPosition(const P::Vec3& position, const P::Vec3& newPosition, float speed) {
+    return P::lerp(position, newPosition, speed);
+}
+
+bool Helper::ReachedPositionAndRotation(const P::Vec3& p1, const P::Vec3& p2) {
+    P::Vec3 d = glm::abs(p1 - p2);
+    return d.x < 0.1f && d.y < 0.1f && d.z < 0.1f;
+}
+
+bool Helper::ReachedPositionAndRotation(const P::Vec3& p1, const P::Vec3& p2, const P::Vec3& angles1,
+                                        const P::Vec3& angles2) {
+    P::Vec3 d = glm::abs(p1 - p2);
+    if (!(d.x < 0.2f && d.y < 0.2f && d.z < 0.2f)) return false;
+    // Angles compared across the 0/360 seam: 359.9 and 0.05 are 0.15 apart.
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(P::deltaAngle(angles1[i], angles2[i])) >= 0.2f) return false;
+    return true;
+}
+
+// ---- Construction ---------------------------------------------------------------------
+
+P::Camera* Helper::NewCamera(const std::string& name, P::Transform* parent, const std::string& type) {
+    P::Scene* scene = parent ? parent->scene() : nullptr;
+    if (!scene) return nullptr;
+    P::SceneObject* obj = scene->createObject(name, parent);
+    obj->transform().setLocalPosition(P::Vec3(0));
+    obj->transform().setLocalRotation(P::identityQuat());
+    auto* camera = obj->addComponent<P::Camera>();
+    if (type != "GameManager") {
+        camera->cullingMask = 256;
+        camera->depth = 1;
+        camera->clearFlags = P::CameraClear::DepthOnly;
+        camera->nearClipPlane = 0.01f;
+    }
+    return camera;
+}
+
+}  // namespace Halvenmark::Fennick::Scripts

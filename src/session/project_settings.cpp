@@ -1,0 +1,7 @@
+#include "session/project_settings.hpp"
+
+namespace Halvenmark::Fennick::Scripts {
+
+FENNICK_ASSET(ProjectSettings)
+
+}  // namespace Halvenmark::Fennick::Scripts

@@ -1,0 +1,53 @@
+#pragma once
+// The shared input-bindings and project settings asset. Every character,
+// weapon and enemy reads the same one; game logic never changes it.
+
+#include "session/helper.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace Halvenmark::Fennick::Scripts {
+
+class ProjectSettings : public P::Asset {
+public:
+    FENNICK_NESTED_ENUM(Stick, MovementStick, CameraStick)
+
+    std::array<Helper::GamepadAxes, 5> GamepadAxes{};
+    std::array<Helper::GamepadCodes, 18> GamepadCodes{};
+    std::array<Helper::AxisButtonValue, 18> AxisButtonValues{};
+    std::array<Helper::KeyBoardCodes, 20> KeyBoardCodes{};
+    std::array<bool, 20> ButtonsActivityStatuses = allTrue<20>();
+    bool PressSprintButton = false;
+    bool PressCrouchButton = false;
+    bool PressInventoryButton = false;
+    bool mobileDebug = false;
+    std::vector<std::string> CharacterTags{"Character"};
+    std::vector<std::string> EnemiesTags{"Enemy"};
+    float CubesSize = 10;
+    Helper::CubeSolid CubeSolid = Helper::CubeSolid::Wire;
+    std::string oldScenePath;
+    std::string oldSceneName;
+    bool useAllWeapons = false;
+    std::vector<int> weaponsIndices;
+    Stick _Stick = Stick::MovementStick;
+    std::array<bool, 5> invertAxes{};
+    int tab = 0;
+    // Names of the quality levels offered by the options menu.
+    std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
+    FENNICK_FIELDS(GamepadAxes, GamepadCodes, AxisButtonValues, KeyBoardCodes, ButtonsActivityStatuses,
+                   PressSprintButton, PressCrouchButton, PressInventoryButton, mobileDebug, CharacterTags, EnemiesTags,
+                   CubesSize, CubeSolid, oldScenePath, oldSceneName, useAllWeapons, weaponsIndices, _Stick, invertAxes,
+                   tab, qualityLevels)
+
+private:
+    template <std::size_t N>
+    static std::array<bool, N> allTrue() {
+        std::array<bool, N> a{};
+        a.fill(true);
+        return a;
+    }
+};
+
+}  // namespace Halvenmark::Fennick::Scripts

@@ -1,0 +1,144 @@
+#pragma once
+// Interface panel records. A record owns nothing: its fields name elements of
+// the interface, and showing or hiding the record shows or hides them all,
+// skipping fields that are not assigned.
+
+#include "platform/engine.hpp"
+#include "platform/ui/elements.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Halvenmark::Fennick::Scripts {
+
+namespace P = Halvenmark::Fennick::Platform;
+
+class Controller;
+
+class UIHelper {
+public:
+    // ---- Enumerations -----------------------------------------------------------
+    FENNICK_NESTED_ENUM(MiniMapType, Circle, Rectangle)
+    FENNICK_NESTED_ENUM(HitIndicatorsBorder, Screen, Circle)
+
+    // ---- Show and hide ------------------------------------------------------------
+    // Showing activates the element's object and every ancestor; hiding deactivates its object.
+    static void show(P::SceneObject* object);
+    static void hide(P::SceneObject* object);
+    template <class T>
+    static void show(const P::Ref<T>& element) {
+        if (element) show(objectOf(*element));
+    }
+    template <class T>
+    static void hide(const P::Ref<T>& element) {
+        if (element) hide(objectOf(*element));
+    }
+    template <class T>
+    static bool isShown(const P::Ref<T>& element) {
+        return element && objectOf(*element)->activeInHierarchy();
+    }
+
+    // ---- Single-player menus ----------------------------------------------------------
+    struct singlePlayerGamePause {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::Button> Exit, Resume, Options;
+        P::Ref<P::Button> currentSelectedButton;
+        FENNICK_FIELDS(MainObject, Exit, Resume, Options, currentSelectedButton)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
+    };
+
+    struct SinglePlayerSettings {
+        struct GraphicsButtons {
+            P::Ref<P::Button> Button;
+            int QualityIndex = 0;
+            P::Color normColor = P::Color::white();
+            P::Ref<P::Sprite> normSprite;
+            FENNICK_FIELDS(Button, QualityIndex, normColor, normSprite)
+        };
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::Button> Back;
+        P::Ref<P::Button> currentSelectedGraphicButton;
+        std::vector<GraphicsButtons> graphicsButtons;
+        FENNICK_FIELDS(MainObject, Back, currentSelectedGraphicButton, graphicsButtons)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllOptionButtons() const;
+    };
+
+    struct SinglePlayerGameOver {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::Button> Restart, Exit;
+        FENNICK_FIELDS(MainObject, Restart, Exit)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllOptionButtons() const;
+    };
+
+    // ---- Heads-up display --------------------------------------------------------------
+    struct Inventory {
+        P::Ref<P::SceneObject> MainObject;
+        std::array<P::Ref<P::Button>, 8> WeaponsButtons;
+        std::array<P::Ref<P::TextLabel>, 8> WeaponAmmoText;
+        std::array<P::Ref<P::TextureImage>, 8> WeaponImagePlaceholder;
+        P::Ref<P::Button> UpWeaponButton, DownWeaponButton, UpHealthButton, DownHealthButton, UpAmmoButton,
+            DownAmmoButton, AmmoButton, HealthButton;
+        P::Ref<P::TextLabel> WeaponsCount, AmmoKitsCount, CurrentAmmoValue, HealthKitsCount, CurrentHealthValue;
+        P::Ref<P::TextureImage> HealthImage, AmmoImage;
+        std::array<P::Color, 10> normButtonsColors{};
+        std::array<P::Ref<P::Sprite>, 10> normButtonsSprites;
+        FENNICK_FIELDS(MainObject, WeaponsButtons, WeaponAmmoText, WeaponImagePlaceholder, UpWeaponButton,
+                       DownWeaponButton, UpHealthButton, DownHealthButton, UpAmmoButton, DownAmmoButton, AmmoButton,
+                       HealthButton, WeaponsCount, AmmoKitsCount, CurrentAmmoValue, HealthKitsCount,
+                       CurrentHealthValue, HealthImage, AmmoImage, normButtonsColors, normButtonsSprites)
+
+        void ActivateAll() const;
+    };
+
+    struct CharacterUI {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::TextLabel> WeaponAmmo;
+        P::Ref<P::TextLabel> Health;
+        std::vector<P::Ref<P::TextureImage>> hitMarkers;
+        P::Ref<P::TextureImage> WeaponAmmoImagePlaceholder, PickupImage, bloodSplatter, mapPlaceholder, aimPlaceholder;
+        P::Ref<P::RectangleTransform> crosshairMainObject;
+        P::Ref<P::SpriteImage> HealthBar;
+        P::Ref<P::TextureImage> mapMask;
+        P::Ref<P::SpriteImage> flashPlaceholder;
+        P::Ref<P::SpriteImage> topCrosshairPart, bottomCrosshairPart, leftCrosshairPart, rightCrosshairPart,
+            middleCrosshairPart;
+        MiniMapType currentMiniMapType = MiniMapType::Circle;
+        UIHelper::Inventory Inventory;
+        int circleRadius = 300;
+        HitIndicatorsBorder hitIndicatorsBorder = HitIndicatorsBorder::Screen;
+        FENNICK_FIELDS(MainObject, WeaponAmmo, Health, hitMarkers, WeaponAmmoImagePlaceholder, PickupImage,
+                       bloodSplatter, mapPlaceholder, aimPlaceholder, crosshairMainObject, HealthBar, mapMask,
+                       flashPlaceholder, topCrosshairPart, bottomCrosshairPart, leftCrosshairPart, rightCrosshairPart,
+                       middleCrosshairPart, currentMiniMapType, Inventory, circleRadius, hitIndicatorsBorder)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+    };
+
+    // ---- Minimap ------------------------------------------------------------------
+    struct MinimapImage {
+        P::Ref<Controller> controller;
+        P::Ref<P::TextureImage> image;
+        bool isBlipComponent = false;
+        FENNICK_FIELDS(controller, image, isBlipComponent)
+    };
+
+    // Shows or hides the touch buttons for the character's current state.
+    static void ManageUIButtons(Controller* controller, class InventoryManager* inventory, class UIManager* uiManager,
+                                bool isMultiplayer);
+
+private:
+    static P::SceneObject* objectOf(P::SceneObject& o) { return &o; }
+    static P::SceneObject* objectOf(P::Component& c) { return &c.object(); }
+};
+
+}  // namespace Halvenmark::Fennick::Scripts

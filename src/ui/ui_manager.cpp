@@ -1,0 +1,42 @@
+#include "ui/ui_manager.hpp"
+
+#include "character/controller.hpp"
+#include "session/game_manager.hpp"
+
+namespace Halvenmark::Fennick::Scripts {
+
+FENNICK_COMPONENT(UIManager)
+
+void UIManager::HideAllMultiplayerRoomUI() {}
+
+void UIManager::HideAllSinglePlayerMenus() {
+    SinglePlayerGame.SinglePlayerGamePause.DisableAll();
+    SinglePlayerGame.SinglePlayerGameSettings.DisableAll();
+    SinglePlayerGame.SinglePlayerGameGameOver.DisableAll();
+}
+
+namespace {
+// The normal look of a quality button, or its pressed look.
+void setLook(const UIHelper::SinglePlayerSettings::GraphicsButtons& entry, bool pressed) {
+    P::Button& b = *entry.Button;
+    if (b.transition == P::SelectableTransition::ColorTint) {
+        b.colors.normalColor = pressed ? b.colors.pressedColor : entry.normColor;
+    } else if (b.transition == P::SelectableTransition::SpriteSwap) {
+        P::SpriteImage* img = b.image();
+        P::Ref<P::Sprite> sprite = pressed ? b.spriteState.pressedSprite : entry.normSprite;
+        if (img && sprite) img->sprite = sprite;
+    }
+}
+}  // namespace
+
+void UIManager::ResetGraphicsButtons(int currentQualityIndex) {
+    const UIHelper::SinglePlayerSettings::GraphicsButtons* active = nullptr;
+    for (const auto& entry : SinglePlayerGame.SinglePlayerGameSettings.graphicsButtons) {
+        if (!entry.Button) continue;
+        setLook(entry, false);
+        if (entry.QualityIndex == currentQualityIndex) active = &entry;
+    }
+    if (active) setLook(*active, true);
+}
+
+}  // namespace Halvenmark::Fennick::Scripts
