@@ -26,6 +26,9 @@ namespace {
 constexpr int kSlideIterations = 5;
 constexpr float kEdgeProbeInset = 0.02f;
 constexpr float kEdgeProbeLift = 0.05f;
+// The step's downward pass reaches this far below where the move started, so
+// it finds the floor the mover stood on across the contact gap.
+constexpr float kGroundSnap = 0.01f;
 
 using Impl = PhysicsWorld::Impl;
 
@@ -123,8 +126,11 @@ public:
             float raise = up.hit ? std::max(0.0f, up.distance - kContactOffset) : stepOffset;
             Vec3 p = slide(start + Vec3(0, raise, 0), across, true, f);
             bool landed = false;
-            p = fall(p, raise - vertical, f, landed);
-            if (landed && p.y - start.y <= stepOffset + 1e-3f) {
+            Hit floor;
+            p = fall(p, raise - vertical + kGroundSnap, f, landed, &floor);
+            // What it stands on must not be higher above the feet than the step offset.
+            float feet = start.y - halfSegment_ - m_.desc.radius - m_.desc.skinWidth;
+            if (landed && floor.point.y - feet <= stepOffset + 1e-3f) {
                 flags = f;
                 return p;
             }
@@ -205,7 +211,7 @@ private:
     }
 
     // Downward motion: stops on ground, slides down steep surfaces.
-    Vec3 fall(Vec3 centre, float distance, std::uint8_t& flags, bool& landed) const {
+    Vec3 fall(Vec3 centre, float distance, std::uint8_t& flags, bool& landed, Hit* floor = nullptr) const {
         Vec3 delta(0, -distance, 0);
         for (int i = 0; i < kSlideIterations; ++i) {
             float length = glm::length(delta);
@@ -220,6 +226,7 @@ private:
             if (ground(h)) {
                 flags |= MoverBelow;
                 landed = true;
+                if (floor) *floor = h;
                 break;
             }
             classify(h, centre, flags);
