@@ -38,7 +38,7 @@ void setWorldRotation(const Skeleton& skeleton, Pose& local, WorldPose& pose, in
     int p = skeleton.parent(bone);
     Quat parentRot = p < 0 ? pose.rootRotation : pose.rotations[p];
     local.rotations[bone] = glm::normalize(glm::conjugate(parentRot) * world);
-    updateWorldFrom(skeleton, local, bone, pose);
+    updateWorldSubtree(skeleton, local, bone, pose);
 }
 
 Quat partial(const Quat& q, float f) { return slerp(identityQuat(), q, f); }
@@ -81,6 +81,17 @@ void IkRequest::begin(const Skeleton& skeleton, const WorldPose& animated) {
     bodyPosition_ = hips >= 0 ? animated.positions[hips] : animated.rootPosition;
     bodyMoved_ = false;
     std::size_t n = static_cast<std::size_t>(skeleton.boneCount());
+    if (lookSkeleton_ != &skeleton || lookForward_.size() != n) {
+        // Each bone's forward in its own frame, from the bind pose.
+        std::vector<Quat> bindWorld(n);
+        lookForward_.resize(n);
+        for (std::size_t b = 0; b < n; ++b) {
+            int p = skeleton.parent(static_cast<int>(b));
+            bindWorld[b] = (p < 0 ? identityQuat() : bindWorld[static_cast<std::size_t>(p)]) * skeleton.bindPose().rotations[b];
+            lookForward_[b] = glm::conjugate(bindWorld[b]) * kForward;
+        }
+        lookSkeleton_ = &skeleton;
+    }
     if (boneRotations_.size() != n) {
         boneRotations_.assign(n, identityQuat());
         boneRotationSet_.assign(n, 0);
@@ -93,13 +104,11 @@ void IkRequest::begin(const Skeleton& skeleton, const WorldPose& animated) {
 void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) const {
     // Bone local rotations.
     if (anyBoneRotation_) {
-        int first = -1;
         for (std::size_t b = 0; b < boneRotationSet_.size(); ++b) {
             if (!boneRotationSet_[b]) continue;
             local.rotations[b] = boneRotations_[b];
-            if (first < 0) first = static_cast<int>(b);
+            updateWorldSubtree(skeleton, local, static_cast<int>(b), world);
         }
-        if (first >= 0) updateWorldFrom(skeleton, local, first, world);
     }
 
     // Body position.
@@ -108,27 +117,50 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         int p = skeleton.parent(hips);
         Quat parentRot = p < 0 ? world.rootRotation : world.rotations[p];
         local.positions[hips] += glm::conjugate(parentRot) * (bodyPosition_ - world.positions[hips]);
-        updateWorldFrom(skeleton, local, hips, world);
+        updateWorldSubtree(skeleton, local, hips, world);
     }
 
     // Look-at: the body chain shares the body weight, then head, then eyes.
+    // Each turn only refreshes the bones on the way to the next one; the
+    // subtree below the first turned bone is brought up to date at the end.
     if (lookAt_.weight > 0) {
         Vec3 rootForward = world.rootRotation * kForward;
         float maxAngle = 180.0f * (1.0f - lookAt_.clampWeight);
+        int firstTurned = -1;
+        auto refreshPathTo = [&](int bone) {
+            if (firstTurned < 0) return;
+            int path[64];
+            int n = 0;
+            for (int b = bone; b >= 0 && b != firstTurned && n < 64; b = skeleton.parent(b)) path[n++] = b;
+            for (int i = n - 1; i >= 0; --i) {
+                int b = path[i], p = skeleton.parent(b);
+                const Vec3& pp = p < 0 ? world.rootPosition : world.positions[p];
+                const Quat& pr = p < 0 ? world.rootRotation : world.rotations[p];
+                world.positions[b] = pp + pr * local.positions[b];
+                world.rotations[b] = glm::normalize(pr * local.rotations[b]);
+            }
+        };
         auto turnToward = [&](int bone, float fraction) {
             if (bone < 0 || fraction <= 0) return;
-            // The bone's facing is the character's forward carried by its rotation
-            // away from the bind pose: with the skeleton authored facing +z that is
-            // the bone's world rotation times its bind-relative forward.
-            Quat bindWorld = identityQuat();
-            for (int b = bone; b >= 0; b = skeleton.parent(b)) bindWorld = skeleton.bindPose().rotations[b] * bindWorld;
-            Vec3 facing = world.rotations[bone] * (glm::conjugate(bindWorld) * kForward);
+            if (firstTurned >= 0 && !skeleton.isInSubtree(bone, firstTurned)) {
+                updateWorldSubtree(skeleton, local, firstTurned, world);
+                firstTurned = -1;
+            }
+            refreshPathTo(bone);
+            // With the skeleton authored facing +z, a bone faces the character's
+            // forward carried by its rotation away from the bind pose.
+            Vec3 facing = world.rotations[bone] * lookForward_[static_cast<std::size_t>(bone)];
             Vec3 desired = normalizeSafe(lookAt_.position - world.positions[bone]);
             if (desired == Vec3(0)) return;
             float off = angleBetweenDirections(rootForward, desired);
-            if (off > maxAngle && off > 0) desired = slerp(identityQuat(), fromToRotation(rootForward, desired), maxAngle / off) * rootForward;
+            if (off > maxAngle && off > 0)
+                desired = slerp(identityQuat(), fromToRotation(rootForward, desired), maxAngle / off) * rootForward;
             Quat turn = partial(fromToRotation(facing, desired), fraction);
-            setWorldRotation(skeleton, local, world, bone, turn * world.rotations[bone]);
+            int p = skeleton.parent(bone);
+            Quat parentRot = p < 0 ? world.rootRotation : world.rotations[p];
+            world.rotations[bone] = glm::normalize(turn * world.rotations[bone]);
+            local.rotations[bone] = glm::normalize(glm::conjugate(parentRot) * world.rotations[bone]);
+            if (firstTurned < 0) firstTurned = bone;
         };
         const HumanBone bodyChain[] = {HumanBone::Spine, HumanBone::Chest, HumanBone::UpperChest, HumanBone::Neck};
         int chain[4];
@@ -141,6 +173,7 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         float eyes = lookAt_.weight * lookAt_.eyesWeight;
         turnToward(skeleton.humanBone(HumanBone::LeftEye), eyes);
         turnToward(skeleton.humanBone(HumanBone::RightEye), eyes);
+        if (firstTurned >= 0) updateWorldSubtree(skeleton, local, firstTurned, world);
     }
 
     // Limbs: feet first, then hands (the hands follow whatever the body did).

@@ -82,6 +82,8 @@ private:
     std::vector<Quat> boneRotations_;
     std::vector<unsigned char> boneRotationSet_;
     bool anyBoneRotation_ = false;
+    const Skeleton* lookSkeleton_ = nullptr;
+    std::vector<Vec3> lookForward_;
 };
 
 // ---- Two-bone solver --------------------------------------------------------

@@ -40,6 +40,9 @@ int Skeleton::addBone(std::string name, int parent, const BoneTransform& bind) {
     if (parent < -1 || parent >= boneCount()) return -1;
     names_.push_back(std::move(name));
     parents_.push_back(parent);
+    descendants_.emplace_back();
+    int index = static_cast<int>(names_.size()) - 1;
+    for (int a = parent; a >= 0; a = parents_[a]) descendants_[a].push_back(index);
     bind_.positions.push_back(bind.position);
     bind_.rotations.push_back(glm::normalize(bind.rotation));
     return boneCount() - 1;
@@ -79,19 +82,27 @@ void computeWorldPose(const Skeleton& skeleton, const Pose& local, const Vec3& r
     out.rootRotation = rootRotation;
     out.positions.resize(n);
     out.rotations.resize(n);
-    if (n > 0) updateWorldFrom(skeleton, local, 0, out);
+    const auto& parents = skeleton.parents();
+    for (std::size_t i = 0; i < n; ++i) {
+        int p = parents[i];
+        const Vec3& pp = p < 0 ? out.rootPosition : out.positions[static_cast<std::size_t>(p)];
+        const Quat& pr = p < 0 ? out.rootRotation : out.rotations[static_cast<std::size_t>(p)];
+        out.positions[i] = pp + pr * local.positions[i];
+        out.rotations[i] = glm::normalize(pr * local.rotations[i]);
+    }
 }
 
-void updateWorldFrom(const Skeleton& skeleton, const Pose& local, int bone, WorldPose& world) {
+void updateWorldSubtree(const Skeleton& skeleton, const Pose& local, int bone, WorldPose& world) {
     const auto& parents = skeleton.parents();
-    int n = skeleton.boneCount();
-    for (int i = std::max(bone, 0); i < n; ++i) {
+    auto place = [&](int i) {
         int p = parents[i];
         const Vec3& pp = p < 0 ? world.rootPosition : world.positions[p];
         const Quat& pr = p < 0 ? world.rootRotation : world.rotations[p];
         world.positions[i] = pp + pr * local.positions[i];
         world.rotations[i] = glm::normalize(pr * local.rotations[i]);
-    }
+    };
+    place(bone);
+    for (int d : skeleton.descendants(bone)) place(d);
 }
 
 }  // namespace Halvenmark::Fennick::Platform

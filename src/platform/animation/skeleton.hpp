@@ -80,10 +80,13 @@ public:
     // A humanoid name through the map first, then a bone name; -1 when neither.
     int resolve(std::string_view name) const;
     bool isInSubtree(int bone, int subtreeRoot) const;
+    // Every bone below `bone`, in ascending (parent-first) order.
+    const std::vector<int>& descendants(int bone) const { return descendants_[bone]; }
 
 private:
     std::vector<std::string> names_;
     std::vector<int> parents_;
+    std::vector<std::vector<int>> descendants_;
     Pose bind_;
     std::array<int, kHumanBoneCount> human_;
 };
@@ -99,8 +102,8 @@ struct WorldPose {
 // Forward kinematics over the whole pose (allocation-free once `out` is sized).
 void computeWorldPose(const Skeleton& skeleton, const Pose& local, const Vec3& rootPosition,
                       const Quat& rootRotation, WorldPose& out);
-// Recomputes world transforms from `bone` onward after its local transform
-// changed (parents precede children, so this covers its whole subtree).
-void updateWorldFrom(const Skeleton& skeleton, const Pose& local, int bone, WorldPose& world);
+// Recomputes the world transforms of `bone` and its subtree after its local
+// transform changed.
+void updateWorldSubtree(const Skeleton& skeleton, const Pose& local, int bone, WorldPose& world);
 
 }  // namespace Halvenmark::Fennick::Platform
