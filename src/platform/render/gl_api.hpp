@@ -55,6 +55,8 @@ namespace Halvenmark::Fennick::Platform::gl {
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                     \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                       \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                 \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                     \
     X(PFNGLCREATESHADERPROC, CreateShader)                                   \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                   \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                                 \

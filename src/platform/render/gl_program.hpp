@@ -16,10 +16,13 @@ public:
     GlProgram(GlProgram&& o) noexcept : id_(o.id_), locations_(std::move(o.locations_)) { o.id_ = 0; }
     GlProgram& operator=(GlProgram&& o) noexcept;
 
-    // Compiles and links; `name` prefixes errors. Attribute slots are bound in
-    // the order of `attributes`.
+    struct Attribute {
+        const char* name;
+        GLuint slot;  // a matrix attribute takes one slot per column from here
+    };
+    // Compiles and links; `name` prefixes errors.
     bool build(const std::string& name, const char* vertex, const char* fragment,
-               std::initializer_list<const char*> attributes, std::string* error);
+               std::initializer_list<Attribute> attributes, std::string* error);
     void use() const { gl::UseProgram(id_); }
     GLint location(const char* uniform);
 

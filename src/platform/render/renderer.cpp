@@ -30,6 +30,21 @@ std::uint32_t packColor(const Color& c) {
     return b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24;
 }
 
+void bindInstances(GLuint buffer, std::size_t firstInstance) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = firstInstance * sizeof(InstanceData);
+    const auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    constexpr auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    for (GLuint c = 0; c < 4; ++c)
+        gl::VertexAttribPointer(kInstanceModelSlot + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(InstanceData, model) + c * sizeof(Vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+        gl::VertexAttribPointer(kInstanceNormalSlot + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(InstanceData, normal) + c * sizeof(Vec3)));
+    gl::VertexAttribPointer(kInstanceColorSlot, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+    gl::VertexAttribPointer(kInstanceEmissionSlot, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, emission)));
+}
+
 void StreamBuffer::upload(const void* data, std::size_t bytes) {
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
     if (bytes > capacity) {
@@ -43,6 +58,7 @@ void StreamBuffer::upload(const void* data, std::size_t bytes) {
 Renderer::State::~State() {
     for (auto& [id, m] : meshes) destroyMesh(m);
     for (auto& [id, t] : textures) destroyTexture(t);
+    gl::DeleteBuffers(1, &instanceStream.vbo);
     for (StreamBuffer* s : {&spriteStream, &uiStream}) {
         gl::DeleteBuffers(1, &s->vbo);
         gl::DeleteVertexArrays(1, &s->vao);
@@ -75,12 +91,22 @@ GLuint Renderer::State::textureOrWhite(TextureId id) const {
 
 bool Renderer::State::init(std::string* error) {
     using namespace shaders;
-    if (!lit.build("lit", kLitVertex, kLitFragment, {"aPosition", "aNormal", "aUv"}, error)) return false;
-    if (!shadow.build("shadow", kShadowVertex, kShadowFragment, {"aPosition"}, error)) return false;
-    if (!sky.build("sky", kSkyVertex, kSkyFragment, {}, error)) return false;
-    if (!sprite.build("sprite", kSpriteVertex, kSpriteFragment, {"aPosition", "aUv", "aColor"}, error)) return false;
-    if (!ui.build("interface", kUiVertex, kUiFragment, {"aPosition", "aUv", "aColor", "aClip", "aCircle"}, error))
+    if (!lit.build("lit", kLitVertex, kLitFragment,
+                   {{"aPosition", 0}, {"aNormal", 1}, {"aUv", 2}, {"aModel", kInstanceModelSlot},
+                    {"aNormalMatrix", kInstanceNormalSlot}, {"aColor", kInstanceColorSlot},
+                    {"aEmission", kInstanceEmissionSlot}},
+                   error))
         return false;
+    if (!shadow.build("shadow", kShadowVertex, kShadowFragment, {{"aPosition", 0}, {"aModel", kInstanceModelSlot}},
+                      error))
+        return false;
+    if (!sky.build("sky", kSkyVertex, kSkyFragment, {}, error)) return false;
+    if (!sprite.build("sprite", kSpriteVertex, kSpriteFragment, {{"aPosition", 0}, {"aUv", 1}, {"aColor", 2}}, error))
+        return false;
+    if (!ui.build("interface", kUiVertex, kUiFragment,
+                  {{"aPosition", 0}, {"aUv", 1}, {"aColor", 2}, {"aClip", 3}, {"aCircle", 4}}, error))
+        return false;
+    gl::GenBuffers(1, &instanceStream.vbo);
     lit.use();
     lit.set("uTexture", 0);
     lit.set("uShadowMap", 1);
@@ -197,6 +223,11 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                    mesh.indices.data(), GL_STATIC_DRAW);
     for (GLuint slot = 0; slot < 3; ++slot) gl::EnableVertexAttribArray(slot);
+    // Per-instance slots; their pointers are set for each batch (bindInstances).
+    for (GLuint slot = kInstanceModelSlot; slot <= kInstanceEmissionSlot; ++slot) {
+        gl::EnableVertexAttribArray(slot);
+        gl::VertexAttribDivisor(slot, 1);
+    }
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, p)));
     gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, n)));
     gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
@@ -328,6 +359,12 @@ Vec2 Renderer::textureSize(TextureId id) const {
 }
 
 void Renderer::finish() { gl::Finish(); }
+
+int Renderer::takeGlErrors() {
+    int count = 0;
+    while (gl::GetError() != GL_NO_ERROR && count < 1000) ++count;
+    return count;
+}
 
 // ---- Read back --------------------------------------------------------------------------
 Image Renderer::readPixels(TextureId target) const {

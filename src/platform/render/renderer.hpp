@@ -26,7 +26,8 @@ struct RenderStats {
     int triangles = 0;
     int meshesDrawn = 0;
     int meshesCulled = 0;
-    double cpuMilliseconds = 0;  // building and submitting the frame (the GPU may still be busy)
+    double cpuMilliseconds = 0;    // building and submitting the frame (the GPU may still be busy)
+    double buildMilliseconds = 0;  // of that, gathering, culling, sorting and streaming geometry (no GL calls)
 };
 
 class Renderer {
@@ -63,6 +64,8 @@ public:
     RenderStats render(const RenderFrame& frame, const Vec2& screenSize);
     // Waits until the GPU has finished everything submitted.
     void finish();
+    // GL errors raised since the last call (0 when the renderer used GL correctly).
+    int takeGlErrors();
 
     // ---- Read back ------------------------------------------------------------------
     // The pixels of a render texture, or with 0 the screen's back buffer (read

@@ -76,6 +76,23 @@ void applyBlend(BlendMode mode) {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+bool mirrored(const Mat4& world) { return glm::determinant(Mat3(world)) < 0; }
+
+// Mesh draws that can share one instanced draw call: everything but the
+// world matrix, colour and emission agrees.
+bool sameBatch(const MeshDraw& a, const MeshDraw& b) {
+    const Material &x = a.material, &y = b.material;
+    return a.mesh == b.mesh && x.texture == y.texture && x.keywords == y.keywords &&
+           effectiveBlend(x) == effectiveBlend(y) && effectiveDepthWrite(x) == effectiveDepthWrite(y) &&
+           x.tiling == y.tiling && x.offset == y.offset && x.alphaCutoff == y.alphaCutoff &&
+           a.receiveShadows == b.receiveShadows && mirrored(a.world) == mirrored(b.world);
+}
+
+InstanceData instanceOf(const MeshDraw& d) {
+    return {d.world, glm::transpose(glm::inverse(Mat3(d.world))), Vec4(d.material.color.r, d.material.color.g,
+            d.material.color.b, d.material.color.a), rgb(d.material.emission)};
+}
+
 // Everything one render() call needs while it walks the frame.
 class FramePass {
 public:
@@ -94,7 +111,8 @@ private:
     bool shadowPass(const RenderCamera& camera);
     void cameraPass(const RenderCamera& camera);
     void collectItems(const CameraView& v);
-    void drawMesh(const DrawItem& item);
+    // Draws the run of batchable mesh items starting at `begin`; returns its end.
+    std::size_t drawMeshRun(std::size_t begin);
     void drawStreamed(const DrawItem& item);
     void drawCanvas(const DrawItem& item, const CameraView& v);
     void drawDebugLines(const CameraView& v);
@@ -212,16 +230,31 @@ bool FramePass::shadowPass(const RenderCamera& camera) {
     gl::PolygonOffset(2.0f, 4.0f);
     useProgram(s_.shadow);
     s_.shadow.set("uLightViewProjection", lightViewProjection_);
-    for (const MeshDraw& d : frame_.meshes) {
+    // Casters grouped by mesh, one instanced draw per mesh.
+    scratch_.clear();
+    for (std::size_t i = 0; i < frame_.meshes.size(); ++i) {
+        const MeshDraw& d = frame_.meshes[i];
         if (!d.castShadows || effectiveBlend(d.material) != BlendMode::Opaque) continue;
         auto it = s_.meshes.find(d.mesh);
         if (it == s_.meshes.end()) continue;
         const WorldSphere ws = worldSphere(it->second, d.world);
-        if (!frustum.intersectsSphere(ws.center, ws.radius)) continue;
-        s_.shadow.set("uModel", d.world);
-        gl::BindVertexArray(it->second.vao);
-        gl::DrawElements(GL_TRIANGLES, it->second.indexCount, GL_UNSIGNED_INT, nullptr);
+        if (frustum.intersectsSphere(ws.center, ws.radius)) scratch_.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(scratch_.begin(), scratch_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return frame_.meshes[a].mesh < frame_.meshes[b].mesh; });
+    s_.instances.clear();
+    for (std::uint32_t i : scratch_) s_.instances.push_back({frame_.meshes[i].world, Mat3(1), Vec4(0), Vec3(0)});
+    s_.instanceStream.upload(s_.instances.data(), s_.instances.size() * sizeof(InstanceData));
+    for (std::size_t begin = 0; begin < scratch_.size();) {
+        const MeshId mesh = frame_.meshes[scratch_[begin]].mesh;
+        std::size_t end = begin + 1;
+        while (end < scratch_.size() && frame_.meshes[scratch_[end]].mesh == mesh) ++end;
+        const GpuMesh& m = s_.meshes.at(mesh);
+        gl::BindVertexArray(m.vao);
+        bindInstances(s_.instanceStream.vbo, begin);
+        gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - begin));
         ++s_.stats.drawCalls;
+        begin = end;
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return true;
@@ -272,10 +305,15 @@ void FramePass::cameraPass(const RenderCamera& camera) {
         case ClearMode::Nothing: break;
     }
 
+    const auto buildStart = std::chrono::steady_clock::now();
     collectItems(v);
+    s_.stats.buildMilliseconds +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
     if (!s_.spriteVertices.empty())
         s_.spriteStream.upload(s_.spriteVertices.data(), s_.spriteVertices.size() * sizeof(SpriteVertex));
     if (!s_.uiVertices.empty()) s_.uiStream.upload(s_.uiVertices.data(), s_.uiVertices.size() * sizeof(UiVertex));
+    if (!s_.instances.empty())
+        s_.instanceStream.upload(s_.instances.data(), s_.instances.size() * sizeof(InstanceData));
 
     // Per-camera uniforms.
     const DirectionalLight& light = frame_.light;
@@ -296,12 +334,15 @@ void FramePass::cameraPass(const RenderCamera& camera) {
 
     gl::Enable(GL_DEPTH_TEST);
     gl::CullFace(GL_BACK);
-    for (const DrawItem& item : items_) {
-        switch (item.kind) {
-            case ItemKind::Mesh: drawMesh(item); break;
-            case ItemKind::Canvas: drawCanvas(item, v); break;
-            default: drawStreamed(item); break;
+    for (std::size_t i = 0; i < items_.size();) {
+        const DrawItem& item = items_[i];
+        if (item.kind == ItemKind::Mesh) {
+            i = drawMeshRun(i);
+            continue;
         }
+        if (item.kind == ItemKind::Canvas) drawCanvas(item, v);
+        else drawStreamed(item);
+        ++i;
     }
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
@@ -349,7 +390,8 @@ void FramePass::collectItems(const CameraView& v) {
         DrawItem item{ItemKind::Mesh, static_cast<std::uint32_t>(i), effectiveQueue(d.material), distanceTo(ws.center),
                       0};
         item.texture = s_.textureOrWhite(d.material.texture);
-        item.stateKey = static_cast<std::uint64_t>(item.texture) << 32 | d.mesh;
+        item.stateKey = static_cast<std::uint64_t>(item.texture) << 36 |
+                        static_cast<std::uint64_t>(d.material.keywords & 0xF) << 32 | d.mesh;
         items_.push_back(item);
     }
     const auto streamed = [&](ItemKind kind, std::size_t index, int queue, const Vec3& at, TextureId texture,
@@ -405,11 +447,24 @@ void FramePass::collectItems(const CameraView& v) {
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.stateKey < b.stateKey;
     });
+
+    // Instance data of the mesh items, in draw order.
+    s_.instances.clear();
+    for (DrawItem& item : items_)
+        if (item.kind == ItemKind::Mesh) {
+            item.first = static_cast<std::uint32_t>(s_.instances.size());
+            s_.instances.push_back(instanceOf(frame_.meshes[item.index]));
+        }
 }
 
 // ---- Meshes -----------------------------------------------------------------------------------
-void FramePass::drawMesh(const DrawItem& item) {
+std::size_t FramePass::drawMeshRun(std::size_t begin) {
+    const DrawItem& item = items_[begin];
     const MeshDraw& d = frame_.meshes[item.index];
+    std::size_t end = begin + 1;
+    while (end < items_.size() && items_[end].kind == ItemKind::Mesh && sameBatch(frame_.meshes[items_[end].index], d))
+        ++end;
+    const auto count = static_cast<GLsizei>(end - begin);
     const GpuMesh& m = s_.meshes.at(d.mesh);
     const Material& mat = d.material;
     const BlendMode blend = effectiveBlend(mat);
@@ -419,12 +474,8 @@ void FramePass::drawMesh(const DrawItem& item) {
     gl::Enable(GL_CULL_FACE);
     // Meshes wind counter-clockwise around outward normals; the left-handed
     // view flips that on screen, and a mirroring world matrix flips it back.
-    gl::FrontFace(glm::determinant(Mat3(d.world)) < 0 ? GL_CCW : GL_CW);
+    gl::FrontFace(mirrored(d.world) ? GL_CCW : GL_CW);
     const bool unlit = (mat.keywords & kUnlit) != 0;
-    s_.lit.set("uModel", d.world);
-    s_.lit.set("uNormalMatrix", glm::transpose(glm::inverse(Mat3(d.world))));
-    s_.lit.set("uColor", mat.color);
-    s_.lit.set("uEmission", rgb(mat.emission));
     s_.lit.set("uUnlit", unlit ? 1 : 0);
     s_.lit.set("uAlphaTest", (mat.keywords & kAlphaTest) ? 1 : 0);
     s_.lit.set("uPremultiply", (mat.keywords & kAlphaPremultiply) ? 1 : 0);
@@ -433,10 +484,12 @@ void FramePass::drawMesh(const DrawItem& item) {
     s_.lit.set("uUvTransform", Vec4(mat.tiling, mat.offset));
     bindTexture(item.texture);
     gl::BindVertexArray(m.vao);
-    gl::DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    bindInstances(s_.instanceStream.vbo, item.first);
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++s_.stats.drawCalls;
-    ++s_.stats.meshesDrawn;
-    s_.stats.triangles += m.indexCount / 3;
+    s_.stats.meshesDrawn += count;
+    s_.stats.triangles += m.indexCount / 3 * count;
+    return end;
 }
 
 // ---- Lines, particles, decals -------------------------------------------------------------------

@@ -40,6 +40,20 @@ struct UiVertex {
     Vec3 circle;  // centre, radius; radius 0 = none
 };
 
+// Per-instance data of lit meshes, drawn instanced in batches of equal state.
+struct InstanceData {
+    Mat4 model;
+    Mat3 normal;
+    Vec4 color;
+    Vec3 emission;
+};
+inline constexpr GLuint kInstanceModelSlot = 3;   // 4 slots
+inline constexpr GLuint kInstanceNormalSlot = 7;  // 3 slots
+inline constexpr GLuint kInstanceColorSlot = 10;
+inline constexpr GLuint kInstanceEmissionSlot = 11;
+// Points the bound mesh VAO's instance slots at `buffer` from `firstInstance`.
+void bindInstances(GLuint buffer, std::size_t firstInstance);
+
 // A growing GL buffer for geometry rebuilt every frame.
 struct StreamBuffer {
     GLuint vao = 0, vbo = 0;
@@ -64,7 +78,8 @@ struct Renderer::State {
     int shadowSize = 2048;
 
     // Streamed geometry
-    StreamBuffer spriteStream, uiStream;
+    StreamBuffer spriteStream, uiStream, instanceStream;
+    std::vector<InstanceData> instances;
     std::vector<SpriteVertex> spriteVertices;
     std::vector<UiVertex> uiVertices;
 

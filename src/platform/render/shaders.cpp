@@ -43,7 +43,7 @@ GLuint compile(GLenum type, const char* source, const std::string& name, std::st
 }  // namespace
 
 bool GlProgram::build(const std::string& name, const char* vertex, const char* fragment,
-                      std::initializer_list<const char*> attributes, std::string* error) {
+                      std::initializer_list<Attribute> attributes, std::string* error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex, name, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name, error);
@@ -54,8 +54,7 @@ bool GlProgram::build(const std::string& name, const char* vertex, const char* f
     GLuint p = gl::CreateProgram();
     gl::AttachShader(p, vs);
     gl::AttachShader(p, fs);
-    GLuint slot = 0;
-    for (const char* a : attributes) gl::BindAttribLocation(p, slot++, a);
+    for (const Attribute& a : attributes) gl::BindAttribLocation(p, a.slot, a.name);
     gl::LinkProgram(p);
     gl::DeleteShader(vs);
     gl::DeleteShader(fs);
@@ -91,17 +90,23 @@ const char* const kLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+in mat4 aModel;          // per instance from here on
+in mat3 aNormalMatrix;
+in vec4 aColor;
+in vec3 aEmission;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPosition;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vNormal = aNormalMatrix * aNormal;
+    vColor = aColor;
+    vEmission = aEmission;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vLightPosition = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
@@ -112,10 +117,10 @@ const char* const kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPosition;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform int uUnlit;
 uniform int uAlphaTest;
 uniform int uPremultiply;
@@ -141,7 +146,7 @@ float shadowFactor(float ndotl) {
 }
 
 void main() {
-    vec4 albedo = texture(uTexture, vUv) * uColor;
+    vec4 albedo = texture(uTexture, vUv) * vColor;
     if (uAlphaTest != 0 && albedo.a < uCutoff) discard;
     vec3 rgb = albedo.rgb;
     if (uUnlit == 0) {
@@ -151,7 +156,7 @@ void main() {
         float shadow = (uShadows != 0 && ndotl > 0.0) ? shadowFactor(ndotl) : 1.0;
         rgb = albedo.rgb * (uAmbient + uLightColor * ndotl * shadow);
     }
-    rgb += uEmission;
+    rgb += vEmission;
     if (uPremultiply != 0) rgb *= albedo.a;
     fragColor = vec4(rgb, albedo.a);
 }
@@ -159,9 +164,9 @@ void main() {
 
 const char* const kShadowVertex = R"(#version 330 core
 in vec3 aPosition;
-uniform mat4 uModel;
+in mat4 aModel;
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
 const char* const kShadowFragment = R"(#version 330 core

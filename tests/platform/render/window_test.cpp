@@ -58,7 +58,9 @@ protected:
     static Image draw(const RenderFrame& frame, RenderStats* stats = nullptr) {
         RenderStats s = renderer_->render(frame, screen());
         if (stats) *stats = s;
-        return renderer_->readPixels();
+        Image img = renderer_->readPixels();
+        EXPECT_EQ(renderer_->takeGlErrors(), 0);
+        return img;
     }
     static Vec2 screen() { return window_->size(); }
     static Color32 at(const Image& img, const Vec2& pixelFromBottom) {
