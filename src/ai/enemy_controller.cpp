@@ -1,10 +1,12 @@
 #include "ai/enemy_controller.hpp"
+#include "platform/registration.hpp"
 
 #include "ai/movement_behavior.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(EnemyController)
-FENNICK_COMPONENT(MovementBehavior)
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::EnemyController)
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::MovementBehavior)

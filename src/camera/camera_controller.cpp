@@ -1,9 +1,11 @@
 #include "camera/camera_controller.hpp"
+#include "platform/registration.hpp"
 
 #include "character/controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(CameraController)
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::CameraController)

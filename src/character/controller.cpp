@@ -1,4 +1,5 @@
 #include "character/controller.hpp"
+#include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
 #include "inventory/inventory_manager.hpp"
@@ -6,7 +7,6 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(Controller)
 
 void Controller::onCreate() {
     if (!WeaponManager) WeaponManager = getComponent<InventoryManager>();
@@ -34,3 +34,5 @@ void Controller::ConvertBindings() {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::Controller)

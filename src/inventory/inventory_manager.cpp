@@ -1,10 +1,12 @@
 #include "inventory/inventory_manager.hpp"
+#include "platform/registration.hpp"
 
 #include "character/controller.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(InventoryManager)
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::InventoryManager)

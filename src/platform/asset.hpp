@@ -71,6 +71,7 @@ concept BinaryAsset = requires(T& t, const std::filesystem::path& p, std::string
     { T::fileExtensions() } -> std::convertible_to<std::vector<std::string>>;
 };
 
+// Defined in registration.hpp and instantiated by FENNICK_ASSET.
 template <class T>
 const AssetType& makeAssetType(std::string_view name);
 
@@ -81,11 +82,3 @@ const AssetType& assetType() {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
-
-#define FENNICK_ASSET(T) FENNICK_ASSET_AT_(T, __LINE__)
-#define FENNICK_ASSET_AT_(T, line) FENNICK_ASSET_AT2_(T, line)
-#define FENNICK_ASSET_AT2_(T, line)                                           \
-    namespace {                                                               \
-    [[maybe_unused]] const auto& fennickRegisteredAsset_##line =              \
-        ::Halvenmark::Fennick::Platform::assetType<T>();                      \
-    }

@@ -1,4 +1,5 @@
 #include "platform/basic_assets.hpp"
+#include "platform/registration.hpp"
 
 #include "platform/field_io.hpp"
 
@@ -19,10 +20,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_ASSET(Texture)
-FENNICK_ASSET(RenderTexture)
-FENNICK_ASSET(Sprite)
-FENNICK_ASSET(Material)
 
 std::optional<float> Texture::alphaAt(int x, int y) const {
     if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return std::nullopt;
@@ -88,3 +85,8 @@ int Material::getInt(const std::string& name, int fallback) const {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
+
+FENNICK_ASSET(Halvenmark::Fennick::Platform::Texture)
+FENNICK_ASSET(Halvenmark::Fennick::Platform::RenderTexture)
+FENNICK_ASSET(Halvenmark::Fennick::Platform::Sprite)
+FENNICK_ASSET(Halvenmark::Fennick::Platform::Material)

@@ -1,6 +1,6 @@
 #include "platform/camera.hpp"
+#include "platform/registration.hpp"
 
-#include "platform/component_type.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 
@@ -8,8 +8,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_COMPONENT(Camera)
-FENNICK_COMPONENT(AudioListener)
 
 Vec2 Camera::pixelSize() const {
     if (targetTexture) return {static_cast<float>(targetTexture->width), static_cast<float>(targetTexture->height)};
@@ -112,6 +110,7 @@ std::vector<Camera*> Camera::renderOrder(const Scene& scene) {
 
 #include "platform/animation_controller.hpp"
 
-namespace Halvenmark::Fennick::Platform {
-FENNICK_COMPONENT(AnimationController)
-}
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Camera)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AudioListener)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AnimationController)

@@ -3,10 +3,16 @@
 // lifecycle hooks it overrides, and type-erased access to its reflected fields
 // (loading, copying, reference redirection, reading for the trace).
 //
-//     FENNICK_COMPONENT(GameManager)   // once, in the type's .cpp file
+// The type's .cpp file registers it once, at global scope, with the full name:
+//
+//     #include "platform/registration.hpp"
+//     FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::GameManager)
+//
+// Other code only needs this header: the field machinery is instantiated in
+// that one file.
 
 #include "platform/component.hpp"
-#include "platform/field_io.hpp"
+#include "platform/reflection.hpp"
 
 #include <cstdint>
 #include <map>
@@ -19,6 +25,9 @@
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
+
+class LoadContext;
+class RefRedirect;
 
 enum ComponentHook : std::uint32_t {
     HookFrame = 1u << 0,
@@ -91,6 +100,7 @@ void listFieldNames(std::vector<std::string>& out) {
 }
 }  // namespace detail
 
+// Defined in registration.hpp and instantiated by FENNICK_COMPONENT.
 template <class T>
 const ComponentType& makeComponentType(std::string_view name);
 
@@ -102,14 +112,3 @@ const ComponentType& componentType() {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
-
-#include "platform/component_type_impl.hpp"
-
-// Registers T at start-up so level files can name it before any code uses it.
-#define FENNICK_COMPONENT(T) FENNICK_COMPONENT_AT_(T, __LINE__)
-#define FENNICK_COMPONENT_AT_(T, line) FENNICK_COMPONENT_AT2_(T, line)
-#define FENNICK_COMPONENT_AT2_(T, line)                                       \
-    namespace {                                                               \
-    [[maybe_unused]] const auto& fennickRegistered_##line =                   \
-        ::Halvenmark::Fennick::Platform::componentType<T>();                  \
-    }

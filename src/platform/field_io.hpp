@@ -393,34 +393,3 @@ bool readPath(const T& v, std::string_view path, Json& out) {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
-
-// ---- Asset types ------------------------------------------------------------
-namespace Halvenmark::Fennick::Platform {
-
-template <class T>
-const AssetType& makeAssetType(std::string_view name) {
-    static_assert(std::is_base_of_v<Asset, T>, "asset types derive from Asset");
-    static AssetType type;
-    type.name = std::string(name);
-    type.typeId = typeid(T);
-    type.create = []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); };
-    type.isInstance = [](const Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; };
-    if constexpr (Reflected<T>) {
-        type.loadFields = [](Asset& a, const Json& j, LoadContext& ctx, const std::string& place) {
-            return readRecord(j, static_cast<T&>(a), ctx, place);
-        };
-        type.readField = [](const Asset& a, std::string_view path, Json& out) {
-            return readPath(static_cast<const T&>(a), path, out);
-        };
-    }
-    if constexpr (BinaryAsset<T>) {
-        type.loadFile = [](Asset& a, const std::filesystem::path& file, std::string& error) {
-            return T::loadFile(static_cast<T&>(a), file, error);
-        };
-        type.extensions = T::fileExtensions();
-    }
-    AssetRegistry::instance().add(&type);
-    return type;
-}
-
-}  // namespace Halvenmark::Fennick::Platform

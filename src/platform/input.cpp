@@ -1,6 +1,7 @@
 #include "platform/input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -22,22 +23,15 @@ void InputState::setKey(KeyCode code, bool down) {
 void InputState::setAxis(const std::string& name, float value) {
     Axis& a = axes_[name];
     a.raw = std::clamp(value, -1000.0f, 1000.0f);
-    // Pointer deltas are not smoothed; device axes ease in smoothAxes().
-    if (name == "Mouse X" || name == "Mouse Y") a.smoothed = a.raw;
+    a.smoothed = std::abs(a.raw) < kAxisDeadZone ? 0.0f : a.raw;
 }
 
 void InputState::smoothAxes(float dt) {
-    // Device axes approach their raw value at 3 units per second, snapping
-    // through zero when the direction reverses (a digital-feel response).
-    constexpr float kSensitivity = 3.0f;
-    for (auto& [name, a] : axes_) {
-        if (name == "Mouse X" || name == "Mouse Y") {
-            a.smoothed = a.raw;
-            continue;
-        }
-        if ((a.raw > 0 && a.smoothed < 0) || (a.raw < 0 && a.smoothed > 0)) a.smoothed = 0;
-        a.smoothed = moveTowards(a.smoothed, a.raw, kSensitivity * dt);
-    }
+    // Analogue axes arrive continuous (the device layer applies the stick dead
+    // zone), so the smoothed value follows the raw one within a frame; only a
+    // residue below the dead zone is cut.
+    (void)dt;
+    for (auto& [name, a] : axes_) a.smoothed = std::abs(a.raw) < kAxisDeadZone ? 0.0f : a.raw;
 }
 
 void InputState::addTouch(const Touch& touch) { touches_.push_back(touch); }

@@ -25,6 +25,8 @@ struct Touch {
 
 enum class CursorLock { None, Locked, Confined };
 
+inline constexpr float kAxisDeadZone = 0.001f;
+
 class InputState {
 public:
     // ---- Feeding (runner, window) ------------------------------------------
@@ -38,7 +40,7 @@ public:
         screenHeight_ = height;
     }
     void setScrollDelta(Vec2 delta) { scroll_ = delta; }
-    // Advances smoothed axis values toward their raw values.
+    // Refreshes the smoothed axis values for a new frame.
     void smoothAxes(float unscaledDeltaTime);
 
     // ---- Keys and buttons ---------------------------------------------------

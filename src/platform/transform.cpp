@@ -1,6 +1,6 @@
 #include "platform/transform.hpp"
+#include "platform/registration.hpp"
 
-#include "platform/component_type.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 
@@ -8,7 +8,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_COMPONENT(Transform)
 
 namespace {
 std::uint64_t nextStamp = 1;
@@ -215,3 +214,5 @@ Transform* Transform::findDeep(std::string_view name) const {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Transform)

@@ -1,4 +1,5 @@
 #include "session/character_helper.hpp"
+#include "platform/registration.hpp"
 
 #include "platform/physics_scene/physics.hpp"
 #include "session/spawn_zone.hpp"
@@ -8,7 +9,6 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(SpawnZone)
 
 int CharacterHelper::CheckWeapon(const std::array<InventorySlot, 8>& slots, int currentSlot, int i) {
     if (currentSlot < 0 || currentSlot >= 8) return -1;
@@ -52,3 +52,5 @@ P::Vec3 CharacterHelper::SpawnPosition(const SpawnZone& zone) {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::SpawnZone)

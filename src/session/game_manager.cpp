@@ -1,4 +1,5 @@
 #include "session/game_manager.hpp"
+#include "platform/registration.hpp"
 
 #include "ai/enemy_controller.hpp"
 #include "ai/movement_behavior.hpp"
@@ -12,7 +13,6 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(GameManager)
 
 namespace {
 constexpr const char* kNoCharacter = "Game Manager hasn't any character.";
@@ -395,3 +395,5 @@ P::Routine GameManager::FlyCamera() {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::GameManager)

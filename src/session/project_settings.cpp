@@ -1,7 +1,9 @@
 #include "session/project_settings.hpp"
+#include "platform/registration.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_ASSET(ProjectSettings)
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_ASSET(Halvenmark::Fennick::Scripts::ProjectSettings)

@@ -1,11 +1,11 @@
 #include "ui/ui_manager.hpp"
+#include "platform/registration.hpp"
 
 #include "character/controller.hpp"
 #include "session/game_manager.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
-FENNICK_COMPONENT(UIManager)
 
 void UIManager::HideAllMultiplayerRoomUI() {}
 
@@ -40,3 +40,5 @@ void UIManager::ResetGraphicsButtons(int currentQualityIndex) {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::UIManager)

@@ -1,18 +1,12 @@
 #include "platform/physics_scene/colliders.hpp"
+#include "platform/registration.hpp"
 
-#include "platform/component_type.hpp"
 #include "platform/physics_scene/physics.hpp"
 #include "platform/physics_scene/triangle_mesh.hpp"
 #include "platform/runtime.hpp"
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_COMPONENT(BoxCollider)
-FENNICK_COMPONENT(SphereCollider)
-FENNICK_COMPONENT(CapsuleCollider)
-FENNICK_COMPONENT(MeshCollider)
-FENNICK_COMPONENT(RigidBody)
-FENNICK_COMPONENT(CapsuleMover)
 
 // ---- Collider ------------------------------------------------------------------------
 
@@ -215,3 +209,10 @@ void CapsuleMover::refreshShape() {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::BoxCollider)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::SphereCollider)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::CapsuleCollider)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::MeshCollider)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::RigidBody)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::CapsuleMover)

@@ -1,4 +1,5 @@
 #include "platform/physics_scene/triangle_mesh.hpp"
+#include "platform/registration.hpp"
 
 #include "platform/field_io.hpp"
 
@@ -7,7 +8,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_ASSET(TriangleMesh)
 
 bool TriangleMesh::loadFile(TriangleMesh& m, const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file);
@@ -79,3 +79,5 @@ bool TriangleMesh::parseObj(const std::string& text, TriangleMesh& out, std::str
 }
 
 }  // namespace Halvenmark::Fennick::Platform
+
+FENNICK_ASSET(Halvenmark::Fennick::Platform::TriangleMesh)

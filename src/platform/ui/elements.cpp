@@ -1,16 +1,10 @@
 #include "platform/ui/elements.hpp"
+#include "platform/registration.hpp"
 
-#include "platform/component_type.hpp"
 #include "platform/scene_object.hpp"
 
 namespace Halvenmark::Fennick::Platform {
 
-FENNICK_COMPONENT(RectangleTransform)
-FENNICK_COMPONENT(Canvas)
-FENNICK_COMPONENT(TextureImage)
-FENNICK_COMPONENT(SpriteImage)
-FENNICK_COMPONENT(TextLabel)
-FENNICK_COMPONENT(Button)
 
 SpriteImage* Button::image() const {
     if (auto* img = dynamic_cast<SpriteImage*>(targetGraphic.get())) return img;
@@ -18,3 +12,10 @@ SpriteImage* Button::image() const {
 }
 
 }  // namespace Halvenmark::Fennick::Platform
+
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::RectangleTransform)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Canvas)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::TextureImage)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::SpriteImage)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::TextLabel)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Button)

@@ -15,6 +15,19 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns the allocator; count through its hooks instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                          void (*)(const volatile void*));
+namespace {
+void onMalloc(const volatile void*, std::size_t) { ++allocations; }
+void onFree(const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+}  // namespace
+#else
+// This file is the allocator: malloc and free pair up by construction.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -25,6 +38,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
 
 namespace Halvenmark::Fennick::Platform {
 namespace {
@@ -36,6 +51,7 @@ TEST(FrameAllocations, UpdateAndIkAllocateNothing) {
     ASSERT_TRUE(skeleton && controller);
     auto created = AnimationInstance::create(controller.value, skeleton.value);
     ASSERT_TRUE(created);
+    ASSERT_GT(allocations.load(), 0) << "the allocation counter is not live";
     AnimationInstance& a = *created.instance;
     for (int l = 1; l < a.layerCount(); ++l) a.setLayerWeight(l, 0.5f);
     const int move = a.parameterId("Move"), sprint = a.parameterId("Sprint"), jump = a.parameterId("Jump");

@@ -1,6 +1,7 @@
 // Level files: loading, references, templates, and clear errors for broken files.
 
 #include "platform/engine.hpp"
+#include "platform/registration.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,6 @@ public:
 
 }  // namespace
 
-FENNICK_COMPONENT(Holder)
-FENNICK_ASSET(TuningAsset)
 
 class LevelFileTest : public ::testing::Test {
 protected:
@@ -224,3 +223,6 @@ TEST_F(LevelFileTest, FieldsReadBackByPathForTheTrace) {
     EXPECT_FALSE(t.readField(*h, "entries.7.count", out));
     EXPECT_FALSE(t.readField(*h, "nothing", out));
 }
+
+FENNICK_COMPONENT(Holder)
+FENNICK_ASSET(TuningAsset)

@@ -1,6 +1,7 @@
 // Delayed routines: start runs at once, waits, stop by name and handle, order.
 
 #include "platform/engine.hpp"
+#include "platform/registration.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,6 @@ public:
 
 }  // namespace
 
-FENNICK_COMPONENT(Waiter)
 
 class RoutineTest : public ::testing::Test {
 protected:
@@ -138,3 +138,5 @@ TEST_F(RoutineTest, DestroyingTheComponentStopsItsRoutines) {
     frames(3);
     EXPECT_EQ(s->routines().size(), 0u);
 }
+
+FENNICK_COMPONENT(Waiter)

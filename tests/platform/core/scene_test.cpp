@@ -1,6 +1,7 @@
 // Lifecycle, destruction, copying and frame order of the engine core.
 
 #include "platform/engine.hpp"
+#include "platform/registration.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,6 @@ public:
 
 }  // namespace
 
-FENNICK_COMPONENT(Recorder)
-FENNICK_COMPONENT(FrameOnly)
-FENNICK_COMPONENT(Spawner)
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -285,3 +283,7 @@ TEST(Transform, ChangeStampMovesWithAncestors) {
     p->transform().setPosition({1, 0, 0});
     EXPECT_NE(c->transform().changeStamp(), s0);
 }
+
+FENNICK_COMPONENT(Recorder)
+FENNICK_COMPONENT(FrameOnly)
+FENNICK_COMPONENT(Spawner)

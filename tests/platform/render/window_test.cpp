@@ -7,6 +7,7 @@
 #include "platform/render/window.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include <fstream>
 #include <set>
 
-// Mesa and X11 keep a few allocations for the life of the process.
+// Mesa and X11 keep a few allocations for the life of the process. The GL
+// driver is pinned in memory (below) so that the leak checker can still name
+// it at exit and these suppressions apply.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libX11\nleak:libLLVM\nleak:libdbus\n"
            "leak:libSDL2\n";
@@ -29,6 +32,8 @@ constexpr int kWidth = 320, kHeight = 240;
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
         std::string error;
         display_ = VirtualDisplay::ensure(&error).release();
         if (!display_) {

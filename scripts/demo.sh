@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and plays the demo level: in a window when a display is
+# there, otherwise headless with a short scripted demo input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target fennick
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/app/fennick play levels/demo.json "$@"
+fi
+echo "No display: running the demo headless with a scripted input."
+exec ./build/app/fennick run levels/demo.json --frames 600 --input assets/input/demo.json \
+  --watch GameManager.CurrentCharacter,GameManager.isPause,Controller.@position,EnemyController.@position \
+  --trace build/demo-trace.jsonl "$@"
