@@ -7,7 +7,7 @@ packages=(
   nlohmann-json3-dev libglm-dev
   libbullet-dev librecast-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  libsdl2-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri mesa-utils
 )
 
