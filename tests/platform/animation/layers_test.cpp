@@ -84,6 +84,32 @@ TEST(MaskErrors, UnknownMaskBoneFailsBindingWithItsPlace) {
     EXPECT_EQ(created.error.text(), "test.json: /layers/1/mask/1: no bone or humanoid bone 'tail' in the skeleton");
 }
 
+TEST(Rebind, NewSkeletonResolvesAgainAndAFailedRebindKeepsTheOldOne) {
+    auto anim = instanceFrom(layeredController("override", R"(["spine"])"));
+    ASSERT_TRUE(anim);
+    // Same names in another order with an extra bone: tracks follow the names.
+    auto other = std::make_shared<Skeleton>();
+    int hips = other->addBone("hips", -1, {{0, 0.9f, 0}, identityQuat()});
+    int leg = other->addBone("leg", hips, {});
+    int spine = other->addBone("spine", hips, {});
+    other->addBone("head", spine, {});
+    other->addBone("tail", hips, {});
+    EXPECT_TRUE(anim->rebind(other));
+    anim->update(0.1f);
+    EXPECT_NEAR(yawOf(anim->localPose().rotations[static_cast<std::size_t>(spine)]), 50.0f, 0.05f);
+    EXPECT_NEAR(yawOf(anim->localPose().rotations[static_cast<std::size_t>(leg)]), 10.0f, 0.05f);
+    EXPECT_NEAR(yawOf(anim->localPose().rotations[4]), 0.0f, 0.05f);  // no track: bind pose
+
+    auto noSpine = std::make_shared<Skeleton>();
+    noSpine->addBone("hips", -1, {});
+    AssetError error;
+    EXPECT_FALSE(anim->rebind(noSpine, &error));
+    EXPECT_EQ(error.where, "/layers/1/mask/0");
+    EXPECT_EQ(anim->skeleton().boneCount(), 5);
+    anim->update(0.1f);
+    EXPECT_EQ(anim->localPose().size(), 5u);
+}
+
 // ---- Override slots ---------------------------------------------------------
 TEST(ClipOverrides, ListReplaceAndApply) {
     auto anim = instanceFrom(layeredController("override", R"(["spine"])"));

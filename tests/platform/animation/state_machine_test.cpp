@@ -320,3 +320,45 @@ TEST(StateSpeed, SpeedParameterMultipliesTheStateSpeed) {
 
 }  // namespace
 }  // namespace Halvenmark::Fennick::Platform
+
+namespace Halvenmark::Fennick::Platform {
+namespace {
+
+// A -> B is under way when both A -> C and B -> D become possible: the
+// interruption setting of A -> B decides which, if either, cuts in.
+struct InterruptionCase {
+    const char* mode;
+    const char* next;  // state the layer fades toward afterwards
+};
+
+class InterruptionTest : public ::testing::TestWithParam<InterruptionCase> {};
+
+TEST_P(InterruptionTest, SettingChoosesWhichTransitionCutsIn) {
+    const InterruptionCase& c = GetParam();
+    std::string json = "{" + kParameters + R"(
+      "clips": {"x": )" + holdClip(1, true, 0) + R"(},
+      "layers": [{"name": "Base", "entry": "A", "states": [
+        {"name": "A", "motion": "x", "transitions": [
+          {"to": "B", "duration": 1, "interruption": ")" + c.mode + R"(", "conditions": [{"parameter": "Go", "mode": "if"}]},
+          {"to": "C", "duration": 1, "conditions": [{"parameter": "Speed", "mode": "greater", "value": 1}]}]},
+        {"name": "B", "motion": "x", "transitions": [
+          {"to": "D", "duration": 1, "conditions": [{"parameter": "Speed", "mode": "greater", "value": 1}]}]},
+        {"name": "C", "motion": "x"}, {"name": "D", "motion": "x"}]}]})";
+    auto anim = instanceFrom(json);
+    ASSERT_TRUE(anim);
+    anim->setBool("Go", true);
+    anim->update(0.0f);
+    anim->update(0.2f);
+    anim->setFloat("Speed", 2);
+    anim->update(0.1f);
+    EXPECT_TRUE(anim->nextState(0).is(c.next)) << c.mode << ": fading toward " << anim->nextState(0).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InterruptionTest,
+                         ::testing::Values(InterruptionCase{"none", "B"}, InterruptionCase{"source", "C"},
+                                           InterruptionCase{"destination", "D"},
+                                           InterruptionCase{"sourceThenDestination", "C"},
+                                           InterruptionCase{"destinationThenSource", "D"}));
+
+}  // namespace
+}  // namespace Halvenmark::Fennick::Platform
