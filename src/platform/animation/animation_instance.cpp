@@ -313,7 +313,7 @@ StateInfo AnimationInstance::currentState(int layer) const {
         info.name = st.name;
         info.tag = st.tag;
         info.normalizedTime = ps.time;
-        info.length = stateLength(def, ps.state, leaves, count);
+        info.length = stateLength(leaves, count);
         info.speed = stateSpeed(st);
         info.loop = st.loop;
     };
@@ -334,7 +334,7 @@ StateInfo AnimationInstance::nextState(int layer) const {
     info.name = st.name;
     info.tag = st.tag;
     info.normalizedTime = L.next.time;
-    info.length = stateLength(def, L.next.state, leaves, count);
+    info.length = stateLength(leaves, count);
     info.speed = stateSpeed(st);
     info.loop = st.loop;
     return info;
@@ -434,7 +434,7 @@ int AnimationInstance::collectLeaves(const LayerDef& def, int state, Leaf* out) 
     return count;
 }
 
-float AnimationInstance::stateLength(const LayerDef&, int, const Leaf* leaves, int count) const {
+float AnimationInstance::stateLength(const Leaf* leaves, int count) const {
     float length = 0;
     for (int i = 0; i < count; ++i) {
         const Clip* c = clips_[static_cast<std::size_t>(leaves[i].slot)].clip;
@@ -487,7 +487,7 @@ bool AnimationInstance::exitTimeReached(const TransitionDef& t, const StateDef& 
 void AnimationInstance::startTransition(int layer, const TransitionDef* t, int to, float duration, float offset,
                                         Keep keep) {
     Layer& L = layers_[static_cast<std::size_t>(layer)];
-    if (t) {
+    if (t && t->usesTrigger) {
         for (const Condition& c : t->conditions)
             if (controller_->parameters[static_cast<std::size_t>(c.parameter)].type == ParameterType::Trigger)
                 values_[static_cast<std::size_t>(c.parameter)].b = false;
@@ -529,7 +529,7 @@ void AnimationInstance::updateLayerStates(int layer, float dt) {
     Leaf* leaves = leafScratch_.data();
     auto advance = [&](PlayState& ps) {
         int n = collectLeaves(def, ps.state, leaves);
-        float len = stateLength(def, ps.state, leaves, n);
+        float len = stateLength(leaves, n);
         ps.prev = ps.time;
         ps.time += dt * stateSpeed(def.states[static_cast<std::size_t>(ps.state)]) / len;
         ps.advanced = true;

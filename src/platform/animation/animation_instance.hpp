@@ -208,7 +208,7 @@ private:
     void resetLayer(int layer);
     int collectLeaves(const LayerDef& def, int state, Leaf* out) const;
     void collectNode(const LayerDef& def, int node, float weight, Leaf* out, int& count) const;
-    float stateLength(const LayerDef& def, int state, const Leaf* leaves, int count) const;
+    float stateLength(const Leaf* leaves, int count) const;
     float stateSpeed(const StateDef& state) const;
     bool conditionsHold(const TransitionDef& t) const;
     bool exitTimeReached(const TransitionDef& t, const StateDef& from, float prev, float now) const;
