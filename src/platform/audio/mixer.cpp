@@ -148,7 +148,7 @@ void Mixer::mix(std::span<float> interleavedStereo) {
     std::lock_guard lock(mutex_);
     std::fill(interleavedStereo.begin(), interleavedStereo.end(), 0.0f);
     render(interleavedStereo.data(), interleavedStereo.size() / 2);
-    for (float& s : interleavedStereo) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : interleavedStereo) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
 }
 
 void Mixer::advance(double seconds) {

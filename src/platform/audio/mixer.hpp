@@ -20,7 +20,7 @@
 //
 // Pitch scales the playback rate (0 .. 3; 0 holds the sound in place) on top
 // of resampling from the clip's rate to the output rate (linear interpolation).
-// The output is clamped to -1..1.
+// The output is clamped to -1..1 (a source at a non-finite position is silent).
 
 #include "platform/audio/sound_clip.hpp"
 #include "platform/math.hpp"

@@ -5,6 +5,7 @@
 #include "platform/render/gl_api.hpp"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace Halvenmark::Fennick::Platform {
@@ -36,8 +37,13 @@ public:
     void set(const char* n, const Mat4& m) { gl::UniformMatrix4fv(location(n), 1, GL_FALSE, &m[0][0]); }
 
 private:
+    // Looked up by the caller's string literal without building a std::string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     GLuint id_ = 0;
-    std::unordered_map<std::string, GLint> locations_;
+    std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations_;
 };
 
 // Shader sources (shaders.cpp).

@@ -79,6 +79,15 @@ void RenderFrame::clear() {
     ui.clear();
 }
 
+// ---- Mannequins -------------------------------------------------------------------
+Mat4 segmentMatrix(const Vec3& a, const Vec3& b, float radius) {
+    const Vec3 d = b - a;
+    const float length = glm::length(d);
+    const Quat turn = length > 1e-6f ? fromToRotation(kUp, d) : identityQuat();
+    return glm::translate(Mat4(1.0f), (a + b) * 0.5f) * glm::mat4_cast(turn) *
+           glm::scale(Mat4(1.0f), Vec3(radius * 2.0f, length * 0.5f, radius * 2.0f));
+}
+
 // ---- Debug shapes ---------------------------------------------------------------
 namespace {
 

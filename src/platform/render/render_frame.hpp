@@ -201,6 +201,12 @@ struct RenderFrame {
     void clear();
 };
 
+// ---- Mannequins ---------------------------------------------------------------------
+// The world matrix that stretches a built-in capsule or cylinder (2 high
+// along y, radius 0.5) from `a` to `b` with `radius`: a skeleton drawn as a
+// mannequin takes one such mesh draw per bone, from the bone to its child.
+Mat4 segmentMatrix(const Vec3& a, const Vec3& b, float radius);
+
 // ---- Debug shapes (collider and navigation mesh views) ----------------------------
 void addWireBox(std::vector<DebugLine>& out, const Mat4& world, const Vec3& center, const Vec3& size,
                 const Color& color);

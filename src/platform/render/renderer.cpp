@@ -183,14 +183,9 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error) {
     auto state = std::make_unique<State>();
     if (!state->init(error)) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer(std::move(state)));
-    for (MeshId id = 1; id <= kBuiltinMeshCount; ++id) {
-        MeshId made = r->createMesh(makeBuiltinMesh(static_cast<BuiltinMesh>(id)));
-        // Built-ins take the first ids in order.
-        auto node = r->state_->meshes.extract(made);
-        node.key() = id;
-        r->state_->meshes.insert(std::move(node));
-    }
-    r->state_->nextMesh = kBuiltinMeshCount + 1;
+    // Built-ins take the first ids, in the order of BuiltinMesh.
+    r->state_->nextMesh = 1;
+    for (MeshId id = 1; id <= kBuiltinMeshCount; ++id) r->createMesh(makeBuiltinMesh(static_cast<BuiltinMesh>(id)));
     return r;
 }
 

@@ -76,7 +76,7 @@ bool GlProgram::build(const std::string& name, const char* vertex, const char* f
 }
 
 GLint GlProgram::location(const char* uniform) {
-    auto it = locations_.find(uniform);
+    auto it = locations_.find(std::string_view(uniform));
     if (it != locations_.end()) return it->second;
     GLint l = gl::GetUniformLocation(id_, uniform);
     locations_.emplace(uniform, l);

@@ -130,6 +130,22 @@ TEST(MaterialStates, FollowKeywordsUnlessSetExplicitly) {
     }
 }
 
+TEST(Mannequin, SegmentMatrixSpansTheBoneWithItsRadius) {
+    struct Case {
+        Vec3 a, b;
+        float radius;
+    };
+    for (const Case& c : {Case{{0, 1, 0}, {0, 1.5f, 0}, 0.1f}, Case{{1, 2, 3}, {1, 2, 1}, 0.05f},
+                          Case{{0, 1, 0}, {0, 0, 0}, 0.2f}, Case{{-1, 0, 0}, {2, 4, 0}, 0.3f}}) {
+        const Mat4 m = segmentMatrix(c.a, c.b, c.radius);
+        EXPECT_LT(glm::length(Vec3(m * Vec4(0, -1, 0, 1)) - c.a), 1e-5f);
+        EXPECT_LT(glm::length(Vec3(m * Vec4(0, 1, 0, 1)) - c.b), 1e-5f);
+        const Vec3 side = Vec3(m * Vec4(0.5f, 0, 0, 1)) - (c.a + c.b) * 0.5f;
+        EXPECT_NEAR(glm::length(side), c.radius, 1e-5f);
+        EXPECT_NEAR(glm::dot(side, c.b - c.a), 0.0f, 1e-5f);
+    }
+}
+
 TEST(DebugShapes, OutlinesHaveTheirSize) {
     std::vector<DebugLine> lines;
     addWireBox(lines, glm::translate(Mat4(1), Vec3(10, 0, 0)), Vec3(0), Vec3(2, 4, 6), Color::green());
