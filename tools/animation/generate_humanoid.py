@@ -226,16 +226,18 @@ def make_clips():
     add(clip_from_poses("Idle", 2.0, True, lambda t: idle_pose(t), 20))
     add(clip_from_poses("Crouch_Idle", 2.0, True, lambda t: idle_pose(t, 1.0), 20))
 
-    walk = dict(swing=32, knee=55, arm=22, bob=0.025, lean=4)
-    run = dict(swing=42, knee=85, arm=38, bob=0.04, lean=10)
-    sprint = dict(swing=52, knee=105, arm=55, bob=0.05, lean=16)
-    cwalk = dict(swing=22, knee=30, arm=10, bob=0.015, lean=2, crouched=1.0)
+    # The default speeds are brisk for a human, so cadence is high and strides
+    # long; feet still slide a little against the root motion.
+    walk = dict(swing=40, knee=60, arm=26, bob=0.03, lean=5)
+    run = dict(swing=48, knee=90, arm=40, bob=0.04, lean=10)
+    sprint = dict(swing=55, knee=105, arm=55, bob=0.05, lean=16)
+    cwalk = dict(swing=24, knee=30, arm=10, bob=0.015, lean=2, crouched=1.0)
     dirs = {"Forward": ("forward", (0, 0, 1)), "Backward": ("backward", (0, 0, -1)),
             "Left": ("left", (-1, 0, 0)), "Right": ("right", (1, 0, 0))}
     for label, params, length, speeds, volume in [
-        ("Walk", walk, 1.0, {"Forward": 4, "Backward": 3, "Left": 3, "Right": 3}, 0.5),
-        ("Run", run, 0.7, {"Forward": 6, "Backward": 6, "Left": 6, "Right": 6}, 0.8),
-        ("Crouch_Walk", cwalk, 1.2, {"Forward": 2, "Backward": 1.5, "Left": 1.5, "Right": 1.5}, 0.25),
+        ("Walk", walk, 0.8, {"Forward": 4, "Backward": 3, "Left": 3, "Right": 3}, 0.5),
+        ("Run", run, 0.6, {"Forward": 6, "Backward": 6, "Left": 6, "Right": 6}, 0.8),
+        ("Crouch_Walk", cwalk, 1.0, {"Forward": 2, "Backward": 1.5, "Left": 1.5, "Right": 1.5}, 0.25),
     ]:
         for d, (direction, axis) in dirs.items():
             v = speeds[d]
@@ -245,9 +247,9 @@ def make_clips():
                 root_motion={"velocity": [axis[0] * v, 0, axis[2] * v]},
                 events=steps(length, 0.25, volume),
                 curves=foot_curves(length, 24, 0.25, 0.75)))
-    add(clip_from_poses("Sprint", 0.6, True, lambda t: gait(t, **sprint), 24,
-                        root_motion={"velocity": [0, 0, 8]}, events=steps(0.6, 0.25, 1.0),
-                        curves=foot_curves(0.6, 24, 0.25, 0.75)))
+    add(clip_from_poses("Sprint", 0.5, True, lambda t: gait(t, **sprint), 24,
+                        root_motion={"velocity": [0, 0, 8]}, events=steps(0.5, 0.25, 1.0),
+                        curves=foot_curves(0.5, 24, 0.25, 0.75)))
 
     # Starting to walk or run while turning a quarter to either side.
     for label, params, length, v in [("Walk", walk, 0.6, 4), ("Run", run, 0.5, 6)]:
@@ -386,13 +388,15 @@ def cond(spec):
     return {"parameter": spec, "mode": "if"}
 
 
-def tr(to, *conds, duration=0.2, exit=None, interruption="destination"):
+def tr(to, *conds, duration=0.2, exit=None, interruption="destination", offset=None):
     t = {"to": to}
     if conds:
         t["conditions"] = [cond(c) for c in conds]
     if exit is not None:
         t["exitTime"] = exit
     t["duration"] = duration
+    if offset is not None:
+        t["offset"] = offset
     if interruption:
         t["interruption"] = interruption
     return t
@@ -458,21 +462,21 @@ def base_layer():
     # Third-person walking and running with the body turned along the move direction.
     state("Walk_Forward_Start", "Walk_Forward", walk_exits + [
         tr("Run_Forward", "Sprint", duration=0.25), *strafe("Walk"),
-        tr("Walk_Forward", exit=0.5, duration=0.2)], tag="Move", loop=False)
+        tr("Walk_Forward", exit=0.5, duration=0.2, offset=0.5)], tag="Move", loop=False)
     for side in "LR":
         state(f"Walk_Start_90_{side}", f"Walk_Start_90_{side}", walk_exits + [
             tr("Run_Forward", "Sprint", duration=0.25), *strafe("Walk"),
-            tr("Walk_Forward", exit=0.9, duration=0.15)], tag="Move")
+            tr("Walk_Forward", exit=0.9, duration=0.15, offset=0.675)], tag="Move")
     state("Walk_Forward", "Walk_Forward", walk_exits + [
         tr("Run_Forward", "Sprint", duration=0.25), *strafe("Walk")], tag="Move")
     run_exits = airborne_exits() + [to_idle, tr("Walk_Forward", "!Sprint", duration=0.3),
                                     tr("Crouch_Walk_Forward", "Crouch", duration=0.25)]
     state("Run_Start", "Run_Forward", run_exits + [*strafe("Strafe_Run"),
-                                                   tr("Run_Forward", exit=0.6, duration=0.2)],
+                                                   tr("Run_Forward", exit=0.6, duration=0.2, offset=0.6)],
           tag="Move", loop=False)
     for side in "LR":
         state(f"Run_Start_90_{side}", f"Run_Start_90_{side}", run_exits + [
-            *strafe("Strafe_Run"), tr("Run_Forward", exit=0.9, duration=0.15)], tag="Move")
+            *strafe("Strafe_Run"), tr("Run_Forward", exit=0.9, duration=0.15, offset=0.675)], tag="Move")
     state("Run_Forward", "Sprint", run_exits + [*strafe("Strafe_Run")], tag="Move")
 
     # Strafing locomotion: first person, top-down, all-directions movement, aiming.
