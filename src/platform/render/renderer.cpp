@@ -186,6 +186,14 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error) {
     // Built-ins take the first ids, in the order of BuiltinMesh.
     r->state_->nextMesh = 1;
     for (MeshId id = 1; id <= kBuiltinMeshCount; ++id) r->createMesh(makeBuiltinMesh(static_cast<BuiltinMesh>(id)));
+    Image disc{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 255)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = glm::length(Vec2(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f)) / 32.0f;
+            const float a = clamp01(1.0f - d);
+            disc.rgba[static_cast<std::size_t>(y * 64 + x) * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * a * (3 - 2 * a) * 255));
+        }
+    r->state_->softParticle = r->createTexture(disc, {true, true, false});
     return r;
 }
 
@@ -346,6 +354,8 @@ void Renderer::destroyTexture(TextureId id) {
     state_->destroyTexture(it->second);
     state_->textures.erase(it);
 }
+
+TextureId Renderer::softParticleTexture() const { return state_->softParticle; }
 
 Vec2 Renderer::textureSize(TextureId id) const {
     auto it = state_->textures.find(id);

@@ -57,6 +57,9 @@ public:
     std::optional<TextureId> createRenderTexture(int width, int height, int depthBits, std::string* error);
     void destroyTexture(TextureId id);
     Vec2 textureSize(TextureId id) const;  // zero for unknown ids
+    // A white disc fading out toward its rim (64 x 64), for particles and
+    // blob shadows when the level gives no picture of its own.
+    TextureId softParticleTexture() const;
 
     // ---- Frames ---------------------------------------------------------------------
     // Draws the frame: every camera in depth order, then the screen canvas.

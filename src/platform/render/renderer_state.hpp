@@ -68,6 +68,7 @@ struct Renderer::State {
     MeshId nextMesh = kBuiltinMeshCount + 1;
     TextureId nextTexture = 1;
     GLuint white = 0;
+    TextureId softParticle = 0;
 
     // Programs
     GlProgram lit, shadow, sky, sprite, ui;

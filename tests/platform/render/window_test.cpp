@@ -297,7 +297,9 @@ TEST_F(WindowTest, LinesParticlesDecalsAndWorldCanvasesDraw) {
     line.points = {{{-3, 1.2f, 0}, 0.3f, Color::yellow()}, {{3, 1.2f, 0}, 0.3f, Color::yellow()}};
     frame.lines.push_back(line);
     ParticleBatch sparks;
+    sparks.texture = renderer_->softParticleTexture();
     sparks.particles.push_back({{-1.5f, -1, 0}, 0.8f, 45, Color::magenta()});
+    sparks.particles.push_back({{-2.5f, -1, 0}, 0.8f, 0, Color::magenta()});
     frame.particles.push_back(sparks);
     Decal hole;
     hole.projector = glm::translate(Mat4(1), Vec3(1.5f, -1, 1)) * glm::scale(Mat4(1), Vec3(0.8f));
@@ -311,7 +313,8 @@ TEST_F(WindowTest, LinesParticlesDecalsAndWorldCanvasesDraw) {
     Image img = draw(frame);
     const auto px = [&](const Vec3& p) { return at(img, worldToScreen(cam, screen(), p)); };
     expectNear(px({0, 1.2f, 0}), expected(Color::yellow()), 2, "line");
-    expectNear(px({-1.5f, -1, 0}), {255, 0, 255, 255}, 1, "particle");
+    expectNear(px({-1.5f, -1, 0}), {255, 0, 255, 255}, 3, "particle centre");
+    expectNear(px({-2.5f + 0.38f, -1 + 0.38f, 0}), {128, 128, 128, 255}, 3, "the wall shows through the faded corner");
     expectNear(px({1.5f, -1, 1}), {0, 0, 255, 255}, 1, "decal over the wall");
     expectNear(px({1.5f, 0.2f, 1}), {128, 128, 128, 255}, 2, "wall");
     expectNear(px({0, 0.35f, 0.5f}), {0, 255, 255, 255}, 1, "world canvas");
