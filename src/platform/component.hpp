@@ -106,6 +106,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;  // destruction took effect; no further calls
+    // activeAndEnabled_ && started_ && !destroyed_: what the per-frame dispatch tests.
+    bool dispatchable_ = false;
+    void refreshDispatchable() { dispatchable_ = activeAndEnabled_ && started_ && !destroyed_; }
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -40,22 +40,21 @@ RoutineHandle RoutineScheduler::start(Component* owner, std::string name, Routin
     h.promise().scheduler = this;
     std::uint64_t id = nextId_++;
     entries_.push_back({h, owner, std::move(name), id});
-    step(entries_.back());
+    step(entries_.size() - 1);
     return {id};
 }
 
-void RoutineScheduler::step(Entry& entryRef) {
-    // The entry may move while the body runs (it can start routines), so find it again by id.
-    std::uint64_t id = entryRef.id;
-    Routine::Handle h = entryRef.handle;
-    entryRef.running = true;
+void RoutineScheduler::step(std::size_t index) {
+    // Entries are only appended while a body runs (removal waits for the
+    // outermost step), so the index stays valid across the resume.
+    Routine::Handle h = entries_[index].handle;
+    entries_[index].running = true;
     h.promise().wait = WaitKind::None;
     ++depth_;
     h.resume();
     --depth_;
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end()) return;
-    it->running = false;
+    Entry& e = entries_[index];
+    e.running = false;
     if (h.promise().failure) {
         std::string what = "unknown error";
         try {
@@ -65,11 +64,11 @@ void RoutineScheduler::step(Entry& entryRef) {
         } catch (...) {
         }
         h.promise().failure = nullptr;
-        if (onFailure) onFailure(it->owner, it->name, what);
-        it->stopped = true;
+        if (onFailure) onFailure(e.owner, e.name, what);
+        entries_[index].stopped = true;
     }
-    if (h.done()) it->stopped = true;
-    if (it->stopped) needsSweep_ = true;
+    if (h.done()) entries_[index].stopped = true;
+    if (entries_[index].stopped) needsSweep_ = true;
     if (depth_ == 0) sweep();
 }
 
@@ -91,7 +90,7 @@ void RoutineScheduler::resumeDue() {
         Entry& e = entries_[i];
         if (e.stopped || e.running || !e.handle || e.handle.done()) continue;
         if (!isDue(e.handle.promise())) continue;
-        step(e);
+        step(i);
     }
     --depth_;
     sweep();

@@ -139,7 +139,7 @@ private:
         bool running = false;
     };
     bool isDue(const Routine::promise_type& p) const;
-    void step(Entry& e);
+    void step(std::size_t index);
     void sweep();
 
     std::vector<Entry> entries_;

@@ -29,6 +29,7 @@ Scene::~Scene() {
         for (Component* c : all)
             if (c->created_ && !c->destroyed_) {
                 c->destroyed_ = true;
+                c->refreshDispatchable();
                 routines_.stopAll(c);
                 c->onDestroy();
             }
@@ -207,6 +208,7 @@ void Scene::collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 void Scene::enableComponent(Component& c) {
     if (c.activeAndEnabled_) return;
     c.activeAndEnabled_ = true;
+    c.refreshDispatchable();
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStart_.push_back(&c);
@@ -217,6 +219,7 @@ void Scene::enableComponent(Component& c) {
 void Scene::disableComponent(Component& c) {
     if (!c.activeAndEnabled_) return;
     c.activeAndEnabled_ = false;
+    c.refreshDispatchable();
     c.onDisable();
 }
 
@@ -296,6 +299,7 @@ void Scene::runPendingStarts() {
         }
         c->started_ = true;
         c->startQueued_ = false;
+        c->refreshDispatchable();
         c->onStart();
     }
 }
@@ -303,9 +307,13 @@ void Scene::runPendingStarts() {
 void Scene::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
     // Components added during the pass wait for the next one (their start comes first).
     const std::size_t n = list.size();
+    Component* const* items = list.data();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->activeAndEnabled_ && c->started_ && !c->destroyed_) (c->*hook)();
+        // Components live apart in memory; fetch a few ahead of the call.
+        if (i + 4 < n) __builtin_prefetch(items[i + 4]);
+        Component* c = items[i];
+        if (c->dispatchable_) (c->*hook)();
+        items = list.data();  // a call may add components (and grow the list)
     }
 }
 
@@ -383,6 +391,7 @@ void Scene::teardown(SceneObject& object) {
     for (auto& c : object.components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        c->refreshDispatchable();
         routines_.stopAll(c.get());
         if (c->created_ && live_) c->onDestroy();
     }
@@ -402,6 +411,7 @@ void Scene::destroyNow(Object* target) {
         if (c->destroyed_) return;
         if (c->activeAndEnabled_) disableComponent(*c);
         c->destroyed_ = true;
+        c->refreshDispatchable();
         routines_.stopAll(c);
         if (c->created_ && live_) c->onDestroy();
         anyReleased_ = true;
@@ -434,7 +444,10 @@ void Scene::destroyImmediate(SceneObject* object) {
         x->destroyPending_ = true;
         if (x->transform_->creationIndex_ != 0) teardown(*x);
         else
-            for (auto& c : x->components_) c->destroyed_ = true;
+            for (auto& c : x->components_) {
+                c->destroyed_ = true;
+                c->refreshDispatchable();
+            }
     }
     object->transform_->detachForDestroy();
     anyReleased_ = true;
