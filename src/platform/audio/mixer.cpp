@@ -97,7 +97,7 @@ bool Mixer::play(SourceId id) {
     return true;
 }
 
-bool Mixer::playOneShot(SourceId id, ClipId clip, float volumeScale) {
+bool Mixer::playOnce(SourceId id, ClipId clip, float volumeScale) {
     std::lock_guard lock(mutex_);
     if (!sources_.contains(id) || clip == 0 || clip > clips_.size()) return false;
     startVoice(id, clip, std::max(volumeScale, 0.0f), true);

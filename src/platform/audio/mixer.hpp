@@ -94,7 +94,7 @@ public:
     // Plays `clip` once on top of whatever the source plays; overlapping
     // one-shots of one source all sound. They follow the source's settings
     // except clip and loop. False for an unknown source or clip.
-    bool playOneShot(SourceId id, ClipId clip, float volumeScale = 1.0f);
+    bool playOnce(SourceId id, ClipId clip, float volumeScale = 1.0f);
     // Stops the source's clip and its one-shots.
     void stop(SourceId id);
     // True while the clip started by play() sounds (also while paused);

@@ -25,7 +25,7 @@ int gamepadAxisIndex(std::string_view name) {
 float DeviceInput::axis(std::string_view name) const {
     if (name == "Mouse X") return mouseDelta.x;
     if (name == "Mouse Y") return mouseDelta.y;
-    if (name == "Mouse ScrollWheel") return wheel.y;
+    if (name == "Mouse Wheel") return wheel.y;
     int i = gamepadAxisIndex(name);
     return i >= 0 ? gamepadAxes[static_cast<std::size_t>(i)] : 0.0f;
 }

@@ -50,7 +50,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct TouchPoint {
     int fingerId = 0;  // small and stable for the touch's life; the lowest free id is reused
     Vec2 position{0};
-    Vec2 deltaPosition{0};  // movement since the last frame
+    Vec2 movement{0};  // movement since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -75,7 +75,7 @@ struct DeviceInput {
     bool wasReleased(KeyCode k) const {
         return k != KeyCode::None && k < KeyCode::Count && released[static_cast<int>(k)];
     }
-    // "Mouse X" / "Mouse Y" (pixels this frame), "Mouse ScrollWheel" (notches)
+    // "Mouse X" / "Mouse Y" (pixels this frame), "Mouse Wheel" (notches)
     // and the gamepad axis names; 0 for anything else.
     float axis(std::string_view name) const;
 };

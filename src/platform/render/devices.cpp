@@ -137,7 +137,7 @@ void DeviceTranslator::endFrame() {
         TouchPoint p;
         p.fingerId = t.id;
         p.position = t.position;
-        p.deltaPosition = t.began ? Vec2(0) : t.position - t.previous;
+        p.movement = t.began ? Vec2(0) : t.position - t.previous;
         p.phase = t.canceled ? TouchPhase::Canceled
                   : t.ended  ? TouchPhase::Ended
                   : t.began  ? TouchPhase::Began

@@ -19,7 +19,7 @@ Mat4 projectionMatrix(const RenderCamera& camera, float aspect) {
     const float n = std::max(camera.nearClip, 1e-4f);
     const float f = std::max(camera.farClip, n * 1.001f);
     if (camera.orthographic) {
-        const float h = camera.orthographicSize, w = h * aspect;
+        const float h = camera.orthoHalfHeight, w = h * aspect;
         return glm::orthoLH_NO(-w, w, -h, h, n, f);
     }
     return glm::perspectiveLH_NO(std::clamp(camera.fieldOfView, 0.01f, 179.0f) * kDeg2Rad, aspect, n, f);

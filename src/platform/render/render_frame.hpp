@@ -27,7 +27,7 @@
 namespace Halvenmark::Fennick::Platform {
 
 // ---- Cameras --------------------------------------------------------------------
-enum class ClearMode { Skybox, SolidColor, DepthOnly, Nothing };
+enum class ClearMode { Sky, Color, Depth, Keep };  // gradient sky, background colour, depth only, nothing
 
 struct RenderCamera {
     Vec3 position{0};
@@ -36,11 +36,11 @@ struct RenderCamera {
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     bool orthographic = false;
-    float orthographicSize = 5.0f;  // half the view height in world units
+    float orthoHalfHeight = 5.0f;  // half the view height in world units
     Rect viewport{0, 0, 1, 1};      // normalised rectangle of the target
     float aspect = 0;               // width / height; 0 = from the viewport in pixels
     float depth = 0;                // cameras draw in ascending depth (stable)
-    ClearMode clear = ClearMode::Skybox;
+    ClearMode clear = ClearMode::Sky;
     Color background{0.19f, 0.30f, 0.47f, 1.0f};
     std::uint32_t cullingMask = 0xffffffffu;
     TextureId target = 0;  // a render texture, or 0 for the screen
@@ -116,7 +116,7 @@ struct DirectionalLight {
 
 struct Environment {
     Color ambient{0.35f, 0.37f, 0.42f, 1.0f};
-    Color skyZenith{0.22f, 0.40f, 0.72f, 1.0f};  // the skybox clear: a gradient
+    Color skyZenith{0.22f, 0.40f, 0.72f, 1.0f};  // the sky clear: a gradient
     Color skyHorizon{0.70f, 0.80f, 0.92f, 1.0f};
     Color groundColor{0.32f, 0.30f, 0.28f, 1.0f};
 };

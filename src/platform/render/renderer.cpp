@@ -285,6 +285,14 @@ std::optional<TextureId> Renderer::loadTexture(const std::string& path, std::str
                                                const TextureOptions& options) {
     auto image = loadImage(path, error);
     if (!image) return std::nullopt;
+    GLint limit = 0;
+    gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (image->width > limit || image->height > limit) {
+        if (error)
+            *error = path + ": image " + std::to_string(image->width) + " x " + std::to_string(image->height) +
+                     " is larger than the GPU's " + std::to_string(limit) + " px limit";
+        return std::nullopt;
+    }
     return createTexture(*image, options);
 }
 

@@ -293,16 +293,16 @@ void FramePass::cameraPass(const RenderCamera& camera) {
     gl::Enable(GL_SCISSOR_TEST);
     setDepthWrite(true);
     switch (camera.clear) {
-        case ClearMode::Skybox:
+        case ClearMode::Sky:
             gl::Clear(GL_DEPTH_BUFFER_BIT);
             drawSky(v);
             break;
-        case ClearMode::SolidColor:
+        case ClearMode::Color:
             gl::ClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case ClearMode::DepthOnly: gl::Clear(GL_DEPTH_BUFFER_BIT); break;
-        case ClearMode::Nothing: break;
+        case ClearMode::Depth: gl::Clear(GL_DEPTH_BUFFER_BIT); break;
+        case ClearMode::Keep: break;
     }
 
     const auto buildStart = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::ensure(std::string* error) {
     }
     if (pid == 0) {
         ::close(fds[0]);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the process that needs it
         const std::string fd = std::to_string(fds[1]);
         // Xvfb picks a free display number and writes it to the pipe.
         ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",

@@ -119,10 +119,10 @@ TEST_F(MixerTest, OneShotsOverlapAndAreTracedWithTheirStartTime) {
     SourceId s = mixer.createSource();
     ClipId shot = mixer.addClip(constantClip("shot", 0.25f, 40));
     mixer.setClock(1.5);
-    ASSERT_TRUE(mixer.playOneShot(s, shot));
+    ASSERT_TRUE(mixer.playOnce(s, shot));
     mixFrames(mixer, 10);
     mixer.setClock(1.6);
-    ASSERT_TRUE(mixer.playOneShot(s, shot, 2.0f));
+    ASSERT_TRUE(mixer.playOnce(s, shot, 2.0f));
     EXPECT_EQ(mixer.voiceCount(s), 2);
     EXPECT_FALSE(mixer.isPlaying(s));  // one-shots are not the source's clip
     Block b = mixFrames(mixer, 40);
@@ -187,7 +187,7 @@ TEST_F(MixerTest, AdvanceEndsSoundsLikeMixingWithoutOutput) {
 TEST_F(MixerTest, StopDestroyAndMissingClipsAreHandled) {
     SourceId s = mixer.createSource({.clip = half});
     mixer.play(s);
-    mixer.playOneShot(s, half);
+    mixer.playOnce(s, half);
     mixer.stop(s);
     EXPECT_EQ(mixer.voiceCount(s), 0);
     EXPECT_EQ(mixFrames(mixer, 4).left(0), 0.0f);
@@ -200,13 +200,13 @@ TEST_F(MixerTest, StopDestroyAndMissingClipsAreHandled) {
 
     SourceId empty = mixer.createSource();
     EXPECT_FALSE(mixer.play(empty));
-    EXPECT_FALSE(mixer.playOneShot(empty, 999));
+    EXPECT_FALSE(mixer.playOnce(empty, 999));
     EXPECT_EQ(mixer.findClip("half"), half);
     EXPECT_EQ(mixer.findClip("nothing"), 0u);
 }
 
 TEST_F(MixerTest, OutputIsClampedToFullScale) {
-    for (int i = 0; i < 4; ++i) mixer.playOneShot(mixer.createSource(), half);
+    for (int i = 0; i < 4; ++i) mixer.playOnce(mixer.createSource(), half);
     EXPECT_FLOAT_EQ(mixFrames(mixer, 2).left(0), 1.0f);
 }
 

@@ -62,7 +62,7 @@ TEST(DeviceInput, AxisNamesCoverTheGamepadAndMouse) {
     in.gamepadAxes[9] = 0.75f;
     EXPECT_EQ(in.axis("Mouse X"), 3);
     EXPECT_EQ(in.axis("Mouse Y"), -2);
-    EXPECT_EQ(in.axis("Mouse ScrollWheel"), 1);
+    EXPECT_EQ(in.axis("Mouse Wheel"), 1);
     EXPECT_EQ(in.axis("Gamepad 10th axis"), 0.75f);
     EXPECT_EQ(in.axis("Horizontal"), 0);
 }

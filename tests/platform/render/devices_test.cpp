@@ -183,14 +183,14 @@ TEST_F(Devices, TouchPhasesAndMovementFollowTheFinger) {
     EXPECT_EQ(began.touches[0].phase, TouchPhase::Began);
     EXPECT_EQ(began.touches[0].fingerId, 0);
     EXPECT_EQ(began.touches[0].position, Vec2(400, 450));
-    EXPECT_EQ(began.touches[0].deltaPosition, Vec2(0));
+    EXPECT_EQ(began.touches[0].movement, Vec2(0));
 
     EXPECT_EQ(frame({}).touches[0].phase, TouchPhase::Stationary);
     const DeviceInput& moved = frame({fingerEvent(SDL_FINGERMOTION, 100, 0.5f, 0.125f),
                                       fingerEvent(SDL_FINGERDOWN, 200, 0.1f, 0.1f)});
     ASSERT_EQ(moved.touches.size(), 2u);
     EXPECT_EQ(moved.touches[0].phase, TouchPhase::Moved);
-    EXPECT_EQ(moved.touches[0].deltaPosition, Vec2(0, 75));
+    EXPECT_EQ(moved.touches[0].movement, Vec2(0, 75));
     EXPECT_EQ(moved.touches[1].fingerId, 1);
 
     const DeviceInput& ended = frame({fingerEvent(SDL_FINGERUP, 100, 0.5f, 0.125f)});

@@ -91,7 +91,7 @@ protected:
     static RenderCamera solidCamera(const Color& background) {
         RenderCamera cam;
         cam.position = {0, 0, -5};
-        cam.clear = ClearMode::SolidColor;
+        cam.clear = ClearMode::Color;
         cam.background = background;
         return cam;
     }
@@ -111,7 +111,7 @@ RenderFrame groundScene(RenderCamera& cam) {
     RenderFrame f;
     cam.position = {0, 4, -8};
     cam.rotation = fromEuler(25, 0, 0);  // looking down onto the ground
-    cam.clear = ClearMode::Skybox;
+    cam.clear = ClearMode::Sky;
     f.cameras.push_back(cam);
     f.light.direction = {0, -1, 0};
     f.light.color = Color::white();
