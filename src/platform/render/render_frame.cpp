@@ -48,6 +48,25 @@ Ray screenPointToRay(const RenderCamera& camera, const Vec2& targetSize, const V
     return {a, normalizeSafe(b - a)};
 }
 
+std::array<Plane, 6> frustumPlanes(const RenderCamera& camera, const Vec2& targetSize) {
+    return frustumPlanes(projectionMatrix(camera, cameraAspect(camera, targetSize)) * viewMatrix(camera));
+}
+
+std::array<Plane, 6> frustumPlanes(const Mat4& m) {
+    const Vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
+                         {m[0][1], m[1][1], m[2][1], m[3][1]},
+                         {m[0][2], m[1][2], m[2][2], m[3][2]},
+                         {m[0][3], m[1][3], m[2][3], m[3][3]}};
+    const Vec4 p[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                       row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+    std::array<Plane, 6> planes;
+    for (int i = 0; i < 6; ++i) {
+        const float len = std::max(glm::length(Vec3(p[i])), 1e-12f);
+        planes[static_cast<std::size_t>(i)] = {Vec3(p[i]) / len, p[i].w / len};
+    }
+    return planes;
+}
+
 // ---- Materials ------------------------------------------------------------------
 BlendMode effectiveBlend(const Material& m) {
     if (m.blend != BlendMode::Auto) return m.blend;

@@ -20,6 +20,7 @@
 #include "platform/render/draw_list.hpp"
 #include "platform/render/render_ids.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,6 +57,10 @@ Mat4 projectionMatrix(const RenderCamera& camera, float aspect);
 Vec3 worldToScreen(const RenderCamera& camera, const Vec2& targetSize, const Vec3& world);
 // The ray from the camera through a pixel (origin bottom-left, y up).
 Ray screenPointToRay(const RenderCamera& camera, const Vec2& targetSize, const Vec2& pixel);
+// The view frustum's planes, normals pointing inward (a point inside has a
+// positive signed distance to all six): left, right, bottom, top, near, far.
+std::array<Plane, 6> frustumPlanes(const RenderCamera& camera, const Vec2& targetSize);
+std::array<Plane, 6> frustumPlanes(const Mat4& viewProjection);
 
 // ---- Materials ------------------------------------------------------------------
 // Shader variants, combined as bits.

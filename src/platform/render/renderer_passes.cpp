@@ -16,19 +16,12 @@ constexpr int kBlendedQueue = 2500;  // queues above this draw back to front
 
 // ---- Culling --------------------------------------------------------------------------
 struct Frustum {
-    Vec4 planes[6];
+    std::array<Plane, 6> planes;
 
-    explicit Frustum(const Mat4& m) {
-        const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-        const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-        const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-        const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-        const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-        for (int i = 0; i < 6; ++i) planes[i] = p[i] / std::max(glm::length(Vec3(p[i])), 1e-12f);
-    }
+    explicit Frustum(const Mat4& viewProjection) : planes(frustumPlanes(viewProjection)) {}
     bool intersectsSphere(const Vec3& c, float radius) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), c) + p.w < -radius) return false;
+        for (const Plane& p : planes)
+            if (p.signedDistance(c) < -radius) return false;
         return true;
     }
 };

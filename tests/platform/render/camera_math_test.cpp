@@ -48,6 +48,29 @@ TEST(CameraMath, ScreenRaysGoBackThroughTheProjectedPoint) {
     }
 }
 
+TEST(CameraMath, FrustumPlanesFaceInward) {
+    RenderCamera cam;
+    cam.position = {0, 0, 0};
+    cam.nearClip = 0.5f;
+    cam.farClip = 100;
+    const auto planes = frustumPlanes(cam, kScreen);
+    const auto inside = [&](const Vec3& p) {
+        for (const Plane& pl : planes)
+            if (pl.signedDistance(p) < -1e-4f) return false;
+        return true;
+    };
+    EXPECT_TRUE(inside({0, 0, 10}));
+    EXPECT_FALSE(inside({0, 0, -1}));   // behind
+    EXPECT_FALSE(inside({0, 0, 0.2f}));  // before the near plane
+    EXPECT_FALSE(inside({0, 0, 150}));  // past the far plane
+    EXPECT_FALSE(inside({20, 0, 10}));  // off to the right
+    EXPECT_NEAR(planes[4].signedDistance({0, 0, 0.5f}), 0.0f, 1e-4f);  // on the near plane
+    EXPECT_NEAR(planes[5].signedDistance({0, 0, 100}), 0.0f, 1e-3f);
+    // Left plane: its normal points right, toward the inside.
+    EXPECT_GT(planes[0].normal.x, 0.0f);
+    EXPECT_LT(planes[3].normal.y, 0.0f);  // top plane points down
+}
+
 TEST(DeviceInput, AxisNamesCoverTheGamepadAndMouse) {
     EXPECT_EQ(gamepadAxisName(0), "Gamepad Horizontal");
     EXPECT_EQ(gamepadAxisName(1), "Gamepad Vertical");
