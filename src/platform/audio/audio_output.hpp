@@ -13,7 +13,9 @@ namespace Halvenmark::Fennick::Platform {
 class AudioOutput {
 public:
     // Opens the default device and starts pulling from `mixer`, which must
-    // outlive the output. Fails (with a message) when no device can be opened.
+    // outlive the output. The device then moves the sounds on as it plays
+    // them, so do not also call Mixer::advance or Mixer::mix. Fails (with a
+    // message) when no device can be opened.
     static std::unique_ptr<AudioOutput> open(Mixer& mixer, std::string* error, int bufferFrames = 1024);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;

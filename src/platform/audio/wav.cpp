@@ -1,5 +1,6 @@
 #include "platform/audio/wav.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -139,6 +140,25 @@ std::optional<SoundClip> loadWav(const std::string& path, std::string* error) {
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseWav(bytes, path, error);
+}
+
+std::optional<std::vector<SoundClip>> loadWavFolder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
+    if (ec) {
+        if (error) *error = folder + ": cannot list the folder (" + ec.message() + ")";
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<SoundClip> clips;
+    for (const auto& f : files) {
+        auto clip = loadWav(f.string(), error);
+        if (!clip) return std::nullopt;
+        clips.push_back(std::move(*clip));
+    }
+    return clips;
 }
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -10,10 +10,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Halvenmark::Fennick::Platform {
 
 std::optional<SoundClip> loadWav(const std::string& path, std::string* error);
+// Every .wav file directly in `folder`, sorted by file name (a resource
+// folder of clips). All or nothing: the first file that fails is named in
+// `error` and no clips are returned.
+std::optional<std::vector<SoundClip>> loadWavFolder(const std::string& folder, std::string* error);
 // `name` is used for the clip name and in error messages.
 std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error);
 

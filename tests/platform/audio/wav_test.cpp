@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace Halvenmark::Fennick::Platform {
@@ -104,6 +106,26 @@ TEST(ParseWav, DecodesPcmFormatsAndSkipsUnknownChunks) {
     EXPECT_FLOAT_EQ(clip->samples[0], -1.0f);
     EXPECT_FLOAT_EQ(clip->samples[1], 0.5f);
     EXPECT_NEAR(clip->length(), 3.0 / 44100, 1e-12);
+}
+
+TEST(LoadWavFolder, LoadsEveryClipInNameOrderOrNoneAtAll) {
+    std::string error;
+    auto clips = loadWavFolder(std::string(FENNICK_SOURCE_DIR) + "/assets/sounds", &error);
+    ASSERT_TRUE(clips) << error;
+    ASSERT_EQ(clips->size(), 4u);
+    EXPECT_EQ((*clips)[0].name, "click");
+    EXPECT_EQ((*clips)[3].name, "shot");
+
+    const auto dir = std::filesystem::temp_directory_path() / "fennick_wav_folder";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(FENNICK_SOURCE_DIR) + "/assets/sounds/click.wav", dir / "a.wav",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "b.wav") << "not a wave file";
+    EXPECT_FALSE(loadWavFolder(dir.string(), &error));
+    EXPECT_NE(error.find("b.wav: offset 0: not a RIFF file"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(loadWavFolder("/nonexistent/folder", &error));
+    EXPECT_NE(error.find("/nonexistent/folder"), std::string::npos);
 }
 
 TEST(LoadWav, ReadsTheProjectClipsAndReportsMissingFiles) {
