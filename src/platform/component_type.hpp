@@ -93,10 +93,7 @@ constexpr std::uint32_t hooksOf() {
 
 template <class T>
 void listFieldNames(std::vector<std::string>& out) {
-    if constexpr (Reflected<T>) {
-        T* none = nullptr;  // only names are read
-        T::reflectFields(*none, [&](const char* name, auto&) { out.emplace_back(name); });
-    }
+    if constexpr (Reflected<T>) T::reflectFieldNames(out);
 }
 }  // namespace detail
 

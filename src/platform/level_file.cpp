@@ -251,8 +251,11 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
     FileContext ctx(filePath, assets);
     Builder builder(scene, ctx);
     auto cleanUp = [&] {
+        // Roots first, then destroy: destroying a root frees its children.
+        std::vector<SceneObject*> built;
         for (SceneObject* r : builder.built())
-            if (!r->transform().parent()) scene.destroyImmediate(r);
+            if (!r->transform().parent()) built.push_back(r);
+        for (SceneObject* r : built) scene.destroyImmediate(r);
         roots.clear();
         error = ctx.error();
         return false;

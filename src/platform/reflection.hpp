@@ -30,6 +30,7 @@
 // ---- Fields -----------------------------------------------------------------
 #define FENNICK_FIELD_VISIT_(f) visit(#f, self.f);
 #define FENNICK_FIELD_PAIR_(f) visit(#f, dst.f, src.f);
+#define FENNICK_FIELD_NAME_(f) names.emplace_back(#f);
 
 // Declares the reflected fields of a record or component, in order.
 #define FENNICK_FIELDS(...)                                                  \
@@ -45,6 +46,11 @@
         (void)src;                                                           \
         (void)visit;                                                         \
         FENNICK_FOR_EACH(FENNICK_FIELD_PAIR_, __VA_ARGS__)                   \
+    }                                                                        \
+    template <class Names_>                                                  \
+    static void reflectFieldNames(Names_& names) {                           \
+        (void)names;                                                         \
+        FENNICK_FOR_EACH(FENNICK_FIELD_NAME_, __VA_ARGS__)                   \
     }
 
 // The same for a type that extends a reflected base: the base's fields come first.
@@ -58,6 +64,11 @@
     static void reflectFieldPairs(Self_& dst, const Self_& src, Visit_&& visit) { \
         Base::reflectFieldPairs(dst, src, visit);                            \
         FENNICK_FOR_EACH(FENNICK_FIELD_PAIR_, __VA_ARGS__)                   \
+    }                                                                        \
+    template <class Names_>                                                  \
+    static void reflectFieldNames(Names_& names) {                           \
+        Base::reflectFieldNames(names);                                      \
+        FENNICK_FOR_EACH(FENNICK_FIELD_NAME_, __VA_ARGS__)                   \
     }
 
 namespace Halvenmark::Fennick::Platform {
