@@ -1,7 +1,7 @@
 #pragma once
 // The playable character.
 
-#include "platform/animation_controller.hpp"
+#include "platform/animation_scene/animation_controller.hpp"
 #include "session/character_helper.hpp"
 #include "session/project_settings.hpp"
 

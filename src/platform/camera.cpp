@@ -108,9 +108,7 @@ std::vector<Camera*> Camera::renderOrder(const Scene& scene) {
 
 }  // namespace Halvenmark::Fennick::Platform
 
-#include "platform/animation_controller.hpp"
 
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Camera)
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AudioListener)
-FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AnimationController)

@@ -4,6 +4,7 @@
 #include "ai/enemy_controller.hpp"
 #include "ai/movement_behavior.hpp"
 #include "camera/camera_controller.hpp"
+#include "platform/animation_scene/animation_controller.hpp"
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "session/character_helper.hpp"

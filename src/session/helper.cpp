@@ -1,5 +1,6 @@
 #include "session/helper.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Halvenmark::Fennick::Scripts {
@@ -122,6 +123,42 @@ bool Helper::ReachedPositionAndRotation(const P::Vec3& p1, const P::Vec3& p2, co
     for (int i = 0; i < 3; ++i)
         if (std::abs(P::deltaAngle(angles1[i], angles2[i])) >= 0.2f) return false;
     return true;
+}
+
+// ---- Angles and vectors ---------------------------------------------------------------
+
+float Helper::ClampAngle(float angle, float min, float max) {
+    while (angle < -360) angle += 360;
+    while (angle > 360) angle -= 360;
+    return std::clamp(angle, min, max);
+}
+
+float Helper::AngleBetween(const P::Vec3& direction1, const P::Vec3& direction2) {
+    if (P::normalizeSafe(direction1) == P::Vec3(0) || P::normalizeSafe(direction2) == P::Vec3(0)) return 0;
+    float yaw1 = P::wrap180(P::toEuler(P::lookRotation(direction1)).y);
+    float yaw2 = P::wrap180(P::toEuler(P::lookRotation(direction2)).y);
+    return P::deltaAngle(yaw1, yaw2);
+}
+
+P::Vec2 Helper::AngleBetween(const P::Vec3& direction1, const P::Transform& obj) {
+    P::Vec3 look = P::toEuler(P::lookRotation(direction1));
+    P::Vec3 own = obj.eulerAngles();
+    return {P::deltaAngle(P::wrap180(look.x), P::wrap180(own.x)), P::deltaAngle(P::wrap180(look.y), P::wrap180(own.y))};
+}
+
+bool Helper::canSeeObject(const P::SceneObject& go, const P::Camera& camera) {
+    return camera.isInFrustum(go.transform().position());
+}
+
+std::string Helper::GenerateRandomString(P::Random& random, int count) {
+    static constexpr std::string_view kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out;
+    for (int i = 0; i < count; ++i) out.push_back(kChars[static_cast<std::size_t>(random.range(0, 36))]);
+    return out;
+}
+
+void Helper::EnableAllParents(P::SceneObject& childObject) {
+    for (P::Transform* t = &childObject.transform(); t; t = t->parent()) t->object().setActive(true);
 }
 
 // ---- Construction ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/camera.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,24 @@ public:
     // |p1 - p2| < 0.2 on each axis and the rotations within 0.2 degrees of each other.
     static bool ReachedPositionAndRotation(const P::Vec3& p1, const P::Vec3& p2, const P::Vec3& angles1,
                                            const P::Vec3& angles2);
+
+    // ---- Angles and vectors ----------------------------------------------------------------
+    // `angle` brought into [-360, 360] by whole turns, then clamped to [min, max].
+    static float ClampAngle(float angle, float min, float max);
+    // Signed yaw difference in (-180, 180] from the look rotation along `direction1` to the one
+    // along `direction2`; 0 when either is zero.
+    static float AngleBetween(const P::Vec3& direction1, const P::Vec3& direction2);
+    // (pitch difference, yaw difference) from the look rotation along `direction1` to the
+    // object's Euler angles, each the shortest signed difference.
+    static P::Vec2 AngleBetween(const P::Vec3& direction1, const P::Transform& obj);
+    static P::Vec2 RadianToVector2(float radian) { return {std::cos(radian), std::sin(radian)}; }
+    static P::Vec2 DegreeToVector2(float degree) { return RadianToVector2(degree * P::kDeg2Rad); }
+    // On the inner side of (or on) all six planes of the camera's view frustum.
+    static bool canSeeObject(const P::SceneObject& go, const P::Camera& camera);
+    // `count` characters of "abcdefghijklmnopqrstuvwxyz0123456789" from the scene's random source.
+    static std::string GenerateRandomString(P::Random& random, int count);
+    // Activates the object and every ancestor up to the root.
+    static void EnableAllParents(P::SceneObject& childObject);
 
     // ---- Construction -----------------------------------------------------------------
     // A camera object; type "GameManager" keeps the engine's default settings, any other
