@@ -8,6 +8,8 @@
 
 #include "platform/physics/physics_internal.hpp"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -153,69 +155,91 @@ void sortUnique(const Impl& w, std::vector<RawHit>& hits) {
 }
 
 // ---- Overlap tests ----------------------------------------------------------
+// GJK distance between convex cores, with margins added back: enough for a
+// yes/no answer and far cheaper than contact generation with its
+// penetration-depth pass.
 
-// Whether the query object touches collider `index` (within `tolerance`).
-struct PairTouch : btCollisionWorld::ContactResultCallback {
-    const Impl& w;
-    const btCollisionObject* query;
-    std::uint32_t collider;
+// Signed gap between a convex query shape and a convex shape; -1 when the cores overlap.
+float convexGap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, tb.getOrigin() - ta.getOrigin(), r)) return -1.0f;
+    return r.distance - a.getMargin() - b.getMargin();
+}
+
+struct TriangleTouch : btTriangleCallback {
+    const btConvexShape& query;
+    const btTransform& queryTransform;
+    const btTransform& meshTransform;
     float tolerance;
     bool touching = false;
-    PairTouch(const Impl& impl, const btCollisionObject* q, std::uint32_t c, float tol)
-        : w(impl), query(q), collider(c), tolerance(tol) {}
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-        bool queryFirst = w0->getCollisionObject() == query;
-        const btCollisionObject* other = queryFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        if (cp.getDistance() <= tolerance && w.resolveCollider(other, queryFirst ? i1 : i0) == collider)
-            touching = true;
-        return 0;
+    TriangleTouch(const btConvexShape& q, const btTransform& qt, const btTransform& mt, float tol)
+        : query(q), queryTransform(qt), meshTransform(mt), tolerance(tol) {}
+    void processTriangle(btVector3* v, int, int) override {
+        if (touching) return;
+        btTriangleShape triangle(v[0], v[1], v[2]);
+        triangle.setMargin(0);
+        touching = convexGap(query, queryTransform, triangle, meshTransform) <= tolerance;
     }
 };
 
-bool startsInside(Impl& w, btCollisionObject& query, std::uint32_t index) {
+// Whether the query shape comes within `tolerance` of collider `index` (negative: must sink in that deep).
+bool touchesCollider(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index,
+                     float tolerance) {
     const ColliderRecord& c = w.colliders.items[index];
-    btCollisionObject* target = c.inWorld ? c.object.get() : c.body != kNone ? w.bodies.items[c.body].rigid.get() : nullptr;
-    if (!target) return false;
-    PairTouch touch(w, &query, index, -kStartOverlapTolerance);
-    w.world->contactPairTest(&query, target, touch);
-    return touch.touching;
+    btTransform t = w.colliderWorldTransform(c);
+    if (c.shape == ColliderShape::Mesh) {
+        btVector3 mn, mx;
+        query.getAabb(t.inverse() * qt, mn, mx);
+        btVector3 pad(std::max(tolerance, 0.0f), std::max(tolerance, 0.0f), std::max(tolerance, 0.0f));
+        TriangleTouch cb(query, qt, t, tolerance);
+        static_cast<const btConcaveShape*>(c.btShape.get())->processAllTriangles(&cb, mn - pad, mx + pad);
+        return cb.touching;
+    }
+    return convexGap(query, qt, *static_cast<const btConvexShape*>(c.btShape.get()), t) <= tolerance;
 }
 
-struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index) {
+    return touchesCollider(w, query, qt, index, -kStartOverlapTolerance);
+}
+
+struct OverlapCollector : btBroadphaseAabbCallback {
     const Filter& filter;
-    const btCollisionObject* query;
     Impl& w;
-    OverlapCollector(const Filter& f, const btCollisionObject* q, Impl& impl) : filter(f), query(q), w(impl) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-        if (cp.getDistance() > kTouchTolerance) return 0;
-        bool queryFirst = w0->getCollisionObject() == query;
-        std::uint32_t index = filter.accept(queryFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                            queryFirst ? i1 : i0);
-        if (index == kNone || w.queryStamps[index] == w.queryStamp) return 0;
+    const btConvexShape& query;
+    const btTransform& queryTransform;
+    OverlapCollector(const Filter& f, Impl& impl, const btConvexShape& q, const btTransform& qt)
+        : filter(f), w(impl), query(q), queryTransform(qt) {}
+    void consider(std::uint32_t index) {
+        if (index == kNone || w.queryStamps[index] == w.queryStamp) return;
         w.queryStamps[index] = w.queryStamp;
-        w.queryFound.push_back(index);
-        return 0;
+        if (touchesCollider(w, query, queryTransform, index, kTouchTolerance)) w.queryFound.push_back(index);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!filter.acceptObject(o)) return true;
+        if (o->getUserIndex2() == kBodyObject) {
+            const btCompoundShape& compound = *w.bodies.items[static_cast<std::size_t>(o->getUserIndex())].compound;
+            for (int i = 0; i < compound.getNumChildShapes(); ++i) consider(filter.accept(o, i));
+        } else {
+            consider(filter.accept(o, -1));
+        }
+        return true;
     }
 };
 
 // Runs an overlap of `shape` at `transform`; the colliders land in queryFound, in creation order.
-void overlap(Impl& w, btCollisionShape& shape, const btTransform& transform, const Filter& filter) {
+void overlap(Impl& w, const btConvexShape& shape, const btTransform& transform, const Filter& filter) {
     if (w.queryStamps.size() < w.colliders.items.size()) w.queryStamps.resize(w.colliders.items.size(), 0);
     if (++w.queryStamp == 0) {
         std::fill(w.queryStamps.begin(), w.queryStamps.end(), 0);
         w.queryStamp = 1;
     }
     w.queryFound.clear();
-    btCollisionObject query;
-    query.setCollisionShape(&shape);
-    query.setWorldTransform(transform);
-    OverlapCollector collector(filter, &query, w);
-    w.world->contactTest(&query, collector);
+    btVector3 mn, mx;
+    shape.getAabb(transform, mn, mx);
+    btVector3 pad(kTouchTolerance, kTouchTolerance, kTouchTolerance);
+    OverlapCollector collector(filter, w, shape, transform);
+    w.broadphase->aabbTest(mn - pad, mx + pad, collector);
     std::sort(w.queryFound.begin(), w.queryFound.end(), [&](std::uint32_t a, std::uint32_t b) {
         return w.colliders.items[a].sequence < w.colliders.items[b].sequence;
     });
@@ -245,7 +269,8 @@ btVector3 queryHalfExtents(const Vec3& halfExtents) { return toBt(glm::max(glm::
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const Filter& filter;
     Impl& w;
-    btCollisionObject& start;  // the sphere at the cast's origin
+    const btConvexShape& shape;  // the sphere, at the cast's origin
+    btTransform start;
     std::vector<RawHit>* all;  // null: nearest only
     std::uint32_t collider = kNone;
     Vec3 normal{0}, point{0};
@@ -254,15 +279,16 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     std::size_t cached = 0;
 
     Vec3 dir;
-    SweepCallback(const Filter& f, Impl& impl, btCollisionObject& s, const Vec3& d, std::vector<RawHit>* a)
-        : filter(f), w(impl), start(s), all(a), dir(d) {}
+    SweepCallback(const Filter& f, Impl& impl, const btConvexShape& s, const btTransform& from, const Vec3& d,
+                  std::vector<RawHit>* a)
+        : filter(f), w(impl), shape(s), start(from), all(a), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     bool startedInside(std::uint32_t index) {
         for (std::size_t i = 0; i < cached; ++i)
             if (cache[i].first == index) return cache[i].second;
-        bool inside = startsInside(w, start, index);
+        bool inside = startsInside(w, shape, start, index);
         if (cached < cache.size()) cache[cached++] = {index, inside};
         return inside;
     }
@@ -348,11 +374,8 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     if (dir == Vec3(0) || !validSphere(origin, radius) || !queryLength(w, origin, dir, maxDistance, radius, length))
         return false;
     btSphereShape shape(std::max(radius, 1e-4f));
-    btCollisionObject start;
-    start.setCollisionShape(&shape);
-    start.setWorldTransform(toBt(origin, identityQuat()));
     Filter filter{w, mask, triggers == QueryTriggers::Include};
-    SweepCallback cb(filter, w, start, dir, nullptr);
+    SweepCallback cb(filter, w, shape, toBt(origin, identityQuat()), dir, nullptr);
     w.world->convexSweepTest(&shape, toBt(origin, identityQuat()), toBt(origin + dir * length, identityQuat()), cb);
     if (cb.collider == kNone) return false;
     fillHit(w, cb.collider, cb.point, cb.normal, cb.m_closestHitFraction * length, hit);
@@ -369,12 +392,9 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     if (dir == Vec3(0) || !validSphere(origin, radius) || !queryLength(w, origin, dir, maxDistance, radius, length))
         return out;
     btSphereShape shape(std::max(radius, 1e-4f));
-    btCollisionObject start;
-    start.setCollisionShape(&shape);
-    start.setWorldTransform(toBt(origin, identityQuat()));
     Filter filter{w, mask, triggers == QueryTriggers::Include};
     std::vector<RawHit> raw;
-    SweepCallback cb(filter, w, start, dir, &raw);
+    SweepCallback cb(filter, w, shape, toBt(origin, identityQuat()), dir, &raw);
     w.world->convexSweepTest(&shape, toBt(origin, identityQuat()), toBt(origin + dir * length, identityQuat()), cb);
     sortUnique(w, raw);
     for (const RawHit& r : raw) fillHit(w, r.collider, r.point, r.normal, r.fraction * length, out.emplace_back());

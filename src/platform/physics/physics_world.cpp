@@ -63,13 +63,16 @@ void PhysicsWorld::step(float fixedDt) {
         b.stepVelocity = toVec(rb.getLinearVelocity());
     }
     w.world->stepSimulation(fixedDt, 0, fixedDt);
-    // Bounds of moved bodies, so queries between steps see where they are.
-    w.world->updateAabbs();
     for (std::uint32_t i = 0; i < w.bodies.items.size(); ++i) {
         auto& b = w.bodies.items[i];
         if (!b.alive) continue;
-        if (b.kinematic) b.stepVelocity = toVec(b.rigid->getLinearVelocity());
-        if (!b.kinematic && b.rigid->isActive()) w.syncBodyTriggers(i);
+        if (b.kinematic) {
+            b.stepVelocity = toVec(b.rigid->getLinearVelocity());
+        } else if (b.rigid->isActive()) {
+            // Bullet refreshes bounds before its next step; queries in between need them now.
+            w.world->updateSingleAabb(b.rigid.get());
+            w.syncBodyTriggers(i);
+        }
     }
     w.collectContacts(fixedDt);
 }
