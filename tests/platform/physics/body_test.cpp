@@ -151,10 +151,17 @@ TEST(PhysicsBodies, CompoundBodyRestsOnItsLowestCollider) {
     ColliderHandle foot = addSphere(world, Vec3(0), 0.5f);
     world.attachCollider(top, body, Vec3(0, 1, 0));
     world.attachCollider(foot, body, Vec3(0, -1, 0));
-    EXPECT_EQ(world.bodyColliders(body).size(), 2u);
+    // A trigger on the body rides along without holding it up.
+    ColliderHandle sensor = addSphere(world, Vec3(0), 2.0f, 0, true);
+    world.attachCollider(sensor, body);
+    EXPECT_EQ(world.bodyColliders(body).size(), 3u);
     stepFor(world, 3.0f);
     EXPECT_NEAR(world.colliderBounds(foot).min().y, 0.0f, 0.03f);
     EXPECT_NEAR(world.colliderPosition(top).y, world.bodyPosition(body).y + 1, 1e-3f);
+    EXPECT_NEAR(world.colliderBounds(sensor).center.y, world.bodyPosition(body).y, 1e-3f);
+    // A world pose for an attached collider becomes its offset from the body.
+    world.setColliderPose(sensor, world.bodyPosition(body) + Vec3(0, 3, 0), identityQuat());
+    EXPECT_NEAR(world.colliderPosition(sensor).y, world.bodyPosition(body).y + 3, 1e-3f);
 
     // Removing the body leaves its colliders where they are, as static geometry.
     Vec3 topAt = world.colliderPosition(top);
@@ -164,7 +171,7 @@ TEST(PhysicsBodies, CompoundBodyRestsOnItsLowestCollider) {
     stepFor(world, 1.0f);
     EXPECT_NEAR(glm::length(world.colliderPosition(top) - topAt), 0.0f, 1e-4f);
     RaycastHit hit;
-    ASSERT_TRUE(world.rayCast(Ray{topAt + Vec3(0, 5, 0), -kUp}, hit));
+    ASSERT_TRUE(world.rayCast(Ray{topAt + Vec3(0, 5, 0), -kUp}, hit, 10, kAllLayers, QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider, top);
 }
 

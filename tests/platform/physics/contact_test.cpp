@@ -222,6 +222,36 @@ TEST(PhysicsContacts, FallingBodyReportsCollisionWithImpactData) {
     EXPECT_EQ(kindsOf(world), Kinds{CX});
 }
 
+// Two bodies of two boxes each; only the lower box of the falling one lands,
+// on the upper box of the resting one. Events must name those children.
+TEST(PhysicsContacts, CompoundBodiesReportTheChildrenThatTouch) {
+    PhysicsWorld world;
+    addGround(world);
+    BodyHandle base = addBody(world, Vec3(0, 0.5f, 0), false, 5.0f);
+    ColliderHandle baseLow = addBox(world, Vec3(0), Vec3(4, 1, 4));
+    ColliderHandle baseHigh = addBox(world, Vec3(0), Vec3(1));
+    world.attachCollider(baseLow, base);
+    world.attachCollider(baseHigh, base, Vec3(1.5f, 1, 1.5f));
+    BodyHandle faller = addBody(world, Vec3(1.5f, 4, 1.5f), false);
+    ColliderHandle fallerLow = addBox(world, Vec3(0), Vec3(0.5f));
+    ColliderHandle fallerHigh = addBox(world, Vec3(0), Vec3(0.5f));
+    world.attachCollider(fallerLow, faller, Vec3(0, -0.5f, 0));
+    world.attachCollider(fallerHigh, faller, Vec3(0, 0.5f, 0));
+
+    bool landed = false;
+    for (int i = 0; i < 100; ++i) {
+        world.step(kDt);
+        for (const ContactEvent& e : world.contactEvents()) {
+            if (e.bodyB != faller && e.bodyA != faller) continue;
+            EXPECT_EQ(e.a, baseHigh);
+            EXPECT_EQ(e.b, fallerLow);
+            landed |= e.kind == CE;
+        }
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_NEAR(world.colliderBounds(fallerLow).min().y, 2.0f, 0.05f);
+}
+
 TEST(PhysicsContacts, EventsComeGroupedByKindInCreationOrder) {
     PhysicsWorld world;
     world.setGravity(Vec3(0));

@@ -340,6 +340,41 @@ TEST(PhysicsQueries, GrowingASphereEveryFrameMovesItsReach) {
     }
 }
 
+TEST(PhysicsQueries, DebugViewDescribesEveryColliderAndContact) {
+    PhysicsWorld world;
+    addGround(world);
+    ColliderDesc capsule;
+    capsule.shape = ColliderShape::Capsule;
+    capsule.radius = 0.5f;
+    capsule.height = 3.0f;
+    capsule.axis = 0;
+    capsule.center = Vec3(0, 1, 0);
+    capsule.position = Vec3(5, 0, 0);
+    capsule.rotation = fromEuler(0, 90, 0);
+    capsule.scale = Vec3(2, 1, 1);  // stretches the length (x), not the radius
+    ColliderHandle c = world.createCollider(capsule);
+    ColliderHandle zone = addSphere(world, Vec3(0, 3, 0), 1.5f, 4, true);
+    world.setColliderEnabled(zone, false);
+    BodyHandle body = addBody(world, Vec3(0, 0.5f, 0), false);
+    world.attachCollider(addBox(world, Vec3(0), Vec3(1)), body);
+    world.step(0.02f);
+
+    PhysicsDebugView view;
+    world.debugView(view);
+    ASSERT_EQ(view.colliders.size(), 4u);
+    const DebugCollider& d = view.colliders[1];
+    EXPECT_EQ(d.collider, c);
+    EXPECT_EQ(d.shape, ColliderShape::Capsule);
+    EXPECT_NEAR(d.height, 6.0f, 1e-4f);
+    EXPECT_NEAR(d.radius, 0.5f, 1e-4f);
+    EXPECT_NEAR(glm::length(d.position - Vec3(5, 1, 0)), 0.0f, 1e-4f);
+    EXPECT_EQ(view.colliders[0].size, Vec3(100, 1, 100));
+    EXPECT_TRUE(view.colliders[2].trigger);
+    EXPECT_FALSE(view.colliders[2].enabled);
+    EXPECT_EQ(view.colliders[2].layer, 4);
+    EXPECT_FALSE(view.contacts.empty());  // the box resting on the ground
+}
+
 TEST(PhysicsQueries, BadArgumentsAreRefusedWithAReason) {
     PhysicsWorld world;
     std::string error;
