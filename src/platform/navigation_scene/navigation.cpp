@@ -1,11 +1,290 @@
 #include "platform/navigation_scene/navigation.hpp"
+
+#include "platform/layers.hpp"
+#include "platform/physics_scene/colliders.hpp"
+#include "platform/physics_scene/triangle_mesh.hpp"
 #include "platform/registration.hpp"
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+#include <chrono>
 
 namespace Halvenmark::Fennick::Platform {
 
-// Until a level bakes a mesh there is nothing to stand on.
-bool Navigation::samplePosition(Scene&, const Vec3&, float, Vec3&) { return false; }
+namespace {
+
+// Layers whose colliders are not level geometry: characters, enemies and their volumes.
+std::uint32_t defaultBakeMask() {
+    return ~layerMask({"Character", "Enemy", "Grass", "Head", "Noise Collider", "Smoke", "UI", "Ignore Raycast"});
+}
+
+void addBox(const Mat4& m, const Vec3& c, const Vec3& half, std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) {
+    auto base = static_cast<std::uint32_t>(v.size());
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+        v.push_back(Vec3(m * Vec4(c + corner, 1)));
+    }
+    // Faces wound so that cross(b - a, c - a) points outward.
+    static constexpr std::uint32_t kFaces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& f : kFaces)
+        for (std::uint32_t k : f) idx.push_back(base + k);
+}
+
+NavigationSystem* systemOf(const Component& c) {
+    Scene* s = c.scene();
+    return s && s->live() ? &s->system<NavigationSystem>() : nullptr;
+}
+
+}  // namespace
+
+// ---- The scene system ----------------------------------------------------------------
+
+NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene), bakeMask_(defaultBakeMask()) {
+    const auto& settings = scene.settings();
+    auto n = settings.find("navigation");
+    if (n == settings.end() || !n->is_object()) return;
+    auto num = [&](const char* key, float& out) {
+        if (auto it = n->find(key); it != n->end() && it->is_number()) out = it->get<float>();
+    };
+    num("agentRadius", settings_.agentRadius);
+    num("agentHeight", settings_.agentHeight);
+    num("maxClimb", settings_.maxClimb);
+    num("maxSlope", settings_.maxSlope);
+    num("cellSize", settings_.cellSize);
+    if (auto it = n->find("layers"); it != n->end() && it->is_array()) {
+        bakeMask_ = 0;
+        for (const auto& l : *it)
+            if (l.is_string())
+                if (int layer = layerFromName(l.get<std::string>()); layer >= 0) bakeMask_ |= 1u << layer;
+    }
+    if (auto it = n->find("cache"); it != n->end() && it->is_boolean()) cache_ = it->get<bool>();
+}
+
+void NavigationSystem::collectGeometry(std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) const {
+    for (Collider* c : scene_.findObjectsOfType<Collider>()) {
+        if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
+        if (dynamic_cast<CapsuleMover*>(c)) continue;
+        if (!((bakeMask_ >> c->object().layer()) & 1u)) continue;
+        const Mat4& m = c->transform().localToWorldMatrix();
+        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+            addBox(m, box->center, box->size * 0.5f, v, idx);
+        } else if (auto* mesh = dynamic_cast<MeshCollider*>(c); mesh && mesh->mesh) {
+            auto base = static_cast<std::uint32_t>(v.size());
+            for (const Vec3& p : mesh->mesh->vertices) v.push_back(Vec3(m * Vec4(p + mesh->center, 1)));
+            for (std::uint32_t i : mesh->mesh->indices) idx.push_back(base + i);
+        } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+            // Round obstacles block as their bounding boxes.
+            addBox(m, sphere->center, Vec3(sphere->radius), v, idx);
+        } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
+            Vec3 half(capsule->radius);
+            half[std::clamp(capsule->direction, 0, 2)] = capsule->height * 0.5f;
+            addBox(m, capsule->center, half, v, idx);
+        }
+    }
+}
+
+bool NavigationSystem::ensureMesh() {
+    if (attempted_) return baked_;
+    attempted_ = true;
+    std::vector<Vec3> vertices;
+    std::vector<std::uint32_t> indices;
+    collectGeometry(vertices, indices);
+    if (indices.empty()) return false;
+    Log& log = scene_.runtime()->log();
+    auto start = std::chrono::steady_clock::now();
+    if (cache_ && !scene_.path().empty()) {
+        std::string error;
+        auto file = scene_.runtime()->assets().resolve(scene_.path() + ".navmesh", error);
+        if (file) {
+            NavLoadResult r = world_.loadOrBake(vertices, indices, settings_, file->string());
+            baked_ = r.ok;
+            if (!r.ok) log.error("Navigation mesh could not be built: " + r.message);
+            else if (!r.fromCache && !r.message.empty()) log.info("Navigation mesh rebaked: " + r.message);
+        }
+    } else {
+        NavResult r = world_.bake(vertices, indices, settings_);
+        baked_ = r.ok;
+        if (!r.ok) log.error("Navigation mesh could not be built: " + r.error);
+    }
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (baked_) log.info("Navigation mesh ready in " + std::to_string(static_cast<int>(ms)) + " ms");
+    // Agents and obstacles registered before the bake come along.
+    for (CarvingObstacle* o : obstacles_) o->place();
+    for (PathAgent* a : agents_) world_.warpAgent(a->handle_, a->transform().position());
+    return baked_;
+}
+
+void NavigationSystem::animate(float dt) {
+    if (agents_.empty() && obstacles_.empty()) return;
+    ensureMesh();
+    for (CarvingObstacle* o : obstacles_) o->place();
+    for (PathAgent* a : agents_) {
+        if (!a->isActiveAndEnabled()) continue;
+        // The logic moved the object itself (or teleported it): the agent follows.
+        std::uint64_t stamp = a->transform().changeStamp();
+        if (!a->updatePosition || stamp != a->writtenStamp_) world_.setAgentPosition(a->handle_, a->transform().position());
+        if (!a->updateRotation) world_.setAgentYaw(a->handle_, a->transform().eulerAngles().y);
+    }
+    world_.update(dt);
+    for (PathAgent* a : agents_) {
+        if (!a->isActiveAndEnabled()) continue;
+        Transform& t = a->transform();
+        if (a->updatePosition) t.setPosition(world_.agentPosition(a->handle_));
+        if (a->updateRotation) t.setRotation(fromEuler(0, world_.agentYaw(a->handle_), 0));
+        a->writtenStamp_ = t.changeStamp();
+    }
+}
+
+void NavigationSystem::add(PathAgent& a) {
+    if (!a.handle_.isSet()) {
+        AgentDesc d;
+        d.position = a.transform().position();
+        d.radius = a.radius;
+        d.height = a.height;
+        d.speed = a.speed;
+        d.acceleration = a.acceleration;
+        d.angularSpeed = a.angularSpeed;
+        d.stoppingDistance = a.stoppingDistance;
+        d.updatePosition = a.updatePosition;
+        d.updateRotation = a.updateRotation;
+        a.handle_ = world_.addAgent(d);
+        agents_.push_back(&a);
+    }
+    world_.setAgentEnabled(a.handle_, true);
+}
+
+void NavigationSystem::remove(PathAgent& a) {
+    if (!a.handle_.isSet()) return;
+    world_.removeAgent(a.handle_);
+    a.handle_ = {};
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), &a), agents_.end());
+}
+
+void NavigationSystem::add(CarvingObstacle& o) {
+    if (std::find(obstacles_.begin(), obstacles_.end(), &o) == obstacles_.end()) obstacles_.push_back(&o);
+    o.place();
+}
+
+void NavigationSystem::remove(CarvingObstacle& o) {
+    if (o.handle_.isSet()) world_.removeObstacle(o.handle_);
+    o.handle_ = {};
+    obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), &o), obstacles_.end());
+}
+
+// ---- Queries ------------------------------------------------------------------------------
+
+bool Navigation::samplePosition(Scene& scene, const Vec3& position, float maxDistance, Vec3& hit) {
+    NavigationSystem& s = scene.system<NavigationSystem>();
+    if (!s.ensureMesh()) return false;
+    NavHit h;
+    if (!s.world().samplePosition(position, maxDistance, h)) return false;
+    hit = h.position;
+    return true;
+}
+
+NavPathStatus Navigation::findPath(Scene& scene, const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) {
+    NavigationSystem& s = scene.system<NavigationSystem>();
+    if (!s.ensureMesh()) return NavPathStatus::None;
+    return s.world().findPath(from, to, corners);
+}
+
+// ---- Path agent --------------------------------------------------------------------------------
+
+NavigationSystem* PathAgent::system() const { return systemOf(*this); }
+
+void PathAgent::onEnable() {
+    if (NavigationSystem* s = system()) s->add(*this);
+}
+void PathAgent::onDisable() {
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setAgentEnabled(handle_, false);
+}
+void PathAgent::onDestroy() {
+    if (NavigationSystem* s = system()) s->remove(*this);
+}
+
+bool PathAgent::setDestination(const Vec3& goal) {
+    NavigationSystem* s = system();
+    if (!s || !handle_.isSet() || !isActiveAndEnabled()) return false;
+    s->ensureMesh();
+    return s->world().setDestination(handle_, goal);
+}
+
+#define FENNICK_AGENT_GET(expr, fallback)                    \
+    NavigationSystem* s = system();                          \
+    if (!s || !handle_.isSet()) return fallback;             \
+    return s->world().expr
+
+Vec3 PathAgent::destination() const { FENNICK_AGENT_GET(destination(handle_), transform().position()); }
+bool PathAgent::isStopped() const { FENNICK_AGENT_GET(isStopped(handle_), true); }
+Vec3 PathAgent::velocity() const { FENNICK_AGENT_GET(agentVelocity(handle_), Vec3(0)); }
+float PathAgent::remainingDistance() const { FENNICK_AGENT_GET(remainingDistance(handle_), 0.0f); }
+bool PathAgent::isOnNavMesh() const { FENNICK_AGENT_GET(isAgentOnMesh(handle_), false); }
+bool PathAgent::pathPending() const { FENNICK_AGENT_GET(pathPending(handle_), false); }
+
+#undef FENNICK_AGENT_GET
+
+void PathAgent::setStopped(bool stopped) {
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setStopped(handle_, stopped);
+}
+
+void PathAgent::resetPath() {
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().resetPath(handle_);
+}
+
+void PathAgent::warp(const Vec3& position) {
+    transform().setPosition(position);
+    if (NavigationSystem* s = system(); s && handle_.isSet()) {
+        s->world().warpAgent(handle_, position);
+        writtenStamp_ = transform().changeStamp();
+    }
+}
+
+void PathAgent::refresh() {
+    NavigationSystem* s = system();
+    if (!s || !handle_.isSet()) return;
+    NavigationWorld& w = s->world();
+    w.setSpeed(handle_, speed);
+    w.setAcceleration(handle_, acceleration);
+    w.setAngularSpeed(handle_, angularSpeed);
+    w.setStoppingDistance(handle_, stoppingDistance);
+    w.setAgentSize(handle_, radius, height);
+    w.setUpdatePosition(handle_, updatePosition);
+    w.setUpdateRotation(handle_, updateRotation);
+}
+
+// ---- Carving obstacle -----------------------------------------------------------------------
+
+NavigationSystem* CarvingObstacle::system() const { return systemOf(*this); }
+
+void CarvingObstacle::onEnable() {
+    if (NavigationSystem* s = system(); s && carve) s->add(*this);
+}
+void CarvingObstacle::onDisable() {
+    if (NavigationSystem* s = system()) s->remove(*this);
+}
+void CarvingObstacle::onDestroy() {
+    if (NavigationSystem* s = system()) s->remove(*this);
+}
+
+void CarvingObstacle::place() {
+    NavigationSystem* s = system();
+    if (!s) return;
+    NavigationWorld& w = s->world();
+    const Transform& t = transform();
+    Vec3 centre = t.transformPoint(center);
+    float yaw = t.eulerAngles().y;
+    if (!handle_.isSet()) {
+        Vec3 scale = t.lossyScale();
+        handle_ = shape == ObstacleShape::Capsule
+                      ? w.addCylinderObstacle(centre, radius * std::max(scale.x, scale.z), height * scale.y)
+                      : w.addBoxObstacle(centre, size * scale * 0.5f, yaw);
+        return;
+    }
+    w.moveObstacle(handle_, centre, yaw);
+}
 
 }  // namespace Halvenmark::Fennick::Platform
 
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::PathAgent)
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::CarvingObstacle)

@@ -1,19 +1,106 @@
 #pragma once
-// Navigation queries of a scene and the carving obstacle component.
+// Navigation of a scene: the mesh baked from its static colliders, path agents
+// and carving obstacles as components, and the queries game logic makes.
+//
+// The level's settings may tune the bake:
+//   {"settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "maxClimb": 0.4,
+//                                "maxSlope": 45, "layers": ["Default"], "cache": false}}}
+// The mesh is baked (or read from "<level>.navmesh" next to the level when
+// "cache" is on and the geometry hash matches) the first time it is needed.
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/navigation/navigation_world.hpp"
 #include "platform/reflection.hpp"
 #include "platform/scene.hpp"
 
+#include <vector>
+
 namespace Halvenmark::Fennick::Platform {
 
+class PathAgent;
+class CarvingObstacle;
+
+// ---- Queries ----------------------------------------------------------------------
 class Navigation {
 public:
     // The nearest point on the scene's navigation mesh within `maxDistance` (all areas).
     static bool samplePosition(Scene& scene, const Vec3& position, float maxDistance, Vec3& hit);
+    static NavPathStatus findPath(Scene& scene, const Vec3& from, const Vec3& to, std::vector<Vec3>& corners);
 };
 
+// ---- The scene system ----------------------------------------------------------------
+class NavigationSystem : public SceneSystem {
+public:
+    explicit NavigationSystem(Scene& scene);
+
+    NavigationWorld& world() { return world_; }
+    // Bakes on first call; false when the level has no walkable geometry.
+    bool ensureMesh();
+    // Triangles of the static colliders the bake uses (world space).
+    void collectGeometry(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices) const;
+    const NavBuildSettings& buildSettings() const { return settings_; }
+
+    void animate(float deltaTime) override;
+
+    void add(PathAgent& a);
+    void remove(PathAgent& a);
+    void add(CarvingObstacle& o);
+    void remove(CarvingObstacle& o);
+
+private:
+    Scene& scene_;
+    NavigationWorld world_;
+    NavBuildSettings settings_;
+    std::uint32_t bakeMask_;
+    bool cache_ = false;
+    bool attempted_ = false;
+    bool baked_ = false;
+    std::vector<PathAgent*> agents_;
+    std::vector<CarvingObstacle*> obstacles_;
+};
+
+// ---- Path agent ------------------------------------------------------------------------
+class PathAgent : public Component {
+public:
+    float speed = 3.5f;
+    float angularSpeed = 120;
+    float acceleration = 8;
+    float stoppingDistance = 0;
+    float radius = 0.5f;
+    float height = 2;
+    bool updatePosition = true;
+    bool updateRotation = true;
+    FENNICK_FIELDS(speed, angularSpeed, acceleration, stoppingDistance, radius, height, updatePosition,
+                   updateRotation)
+
+    // Heads for the mesh point nearest `goal`; the same goal again does not plan anew.
+    bool setDestination(const Vec3& goal);
+    Vec3 destination() const;
+    bool isStopped() const;
+    void setStopped(bool stopped);
+    void resetPath();
+    void warp(const Vec3& position);
+    // Zero while stopped.
+    Vec3 velocity() const;
+    float remainingDistance() const;
+    bool isOnNavMesh() const;
+    bool pathPending() const;
+    // Applies changed speed, acceleration, angular speed, stopping distance, size and flags.
+    void refresh();
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class NavigationSystem;
+    NavigationSystem* system() const;
+    AgentHandle handle_;
+    std::uint64_t writtenStamp_ = 0;
+};
+
+// ---- Carving obstacle ------------------------------------------------------------------
 FENNICK_ENUM(ObstacleShape, Box, Capsule)
 
 // Cuts the navigation mesh where it stands, and follows its object.
@@ -21,11 +108,21 @@ class CarvingObstacle : public Component {
 public:
     ObstacleShape shape = ObstacleShape::Capsule;
     Vec3 center{0};
-    Vec3 size{1};       // box
+    Vec3 size{1};         // box
     float radius = 0.5f;  // capsule
     float height = 2;     // capsule
     bool carve = true;
     FENNICK_FIELDS(shape, center, size, radius, height, carve)
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class NavigationSystem;
+    NavigationSystem* system() const;
+    void place();
+    ObstacleHandle handle_;
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -284,24 +284,28 @@ void PhysicsSystem::dispatch(const ContactEvent& e) {
                          e.kind == ContactKind::TriggerExit;
     Pair key{e.a, e.b, trigger};
     const bool exit = e.kind == ContactKind::TriggerExit || e.kind == ContactKind::CollisionExit;
+    ContactKind kind = e.kind;
     if (exit) {
         // Exits of pairs that ended when a collider went away were delivered then.
         if (!touching_.count(key)) return;
         touching_.erase(key);
-    } else if (e.kind == ContactKind::TriggerEnter || e.kind == ContactKind::CollisionEnter) {
+    } else if (kind == ContactKind::TriggerEnter || kind == ContactKind::CollisionEnter) {
         touching_.insert(key);
     } else if (!touching_.count(key)) {
-        return;
+        // A collider switched off and on between two steps: the world still sees the
+        // overlap, but its exit was delivered, so it begins again.
+        touching_.insert(key);
+        kind = trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter;
     }
     Collider* a = colliderFor(e.userDataA);
     Collider* b = colliderFor(e.userDataB);
     if (!a || !b) return;
     if (trigger) {
-        deliverTrigger(*a, *b, e.kind);
-        deliverTrigger(*b, *a, e.kind);
+        deliverTrigger(*a, *b, kind);
+        deliverTrigger(*b, *a, kind);
     } else {
-        deliverCollision(*a, *b, e, e.kind, true);
-        deliverCollision(*b, *a, e, e.kind, false);
+        deliverCollision(*a, *b, e, kind, true);
+        deliverCollision(*b, *a, e, kind, false);
     }
 }
 
