@@ -146,10 +146,24 @@ void PhysicsWorld::Impl::placeCollider(std::uint32_t index) {
     if (c.inWorld) {
         c.object->setWorldTransform(colliderWorldTransform(c));
         world->updateSingleAabb(c.object.get());
+        if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
     } else if (c.childIndex >= 0 && c.body != kNone) {
         BodyRecord& b = bodies.items[c.body];
         b.compound->updateChildTransform(c.childIndex, shapeLocalTransform(c), true);
         if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
+    }
+}
+
+void PhysicsWorld::Impl::wakeTouching(btCollisionObject* moved) {
+    // Pairs of two sleeping objects are not re-tested, so a moved static
+    // collider wakes what it touches: their contacts must see the move.
+    const btBroadphaseProxy* proxy = moved->getBroadphaseHandle();
+    btBroadphasePairArray& pairArray = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairArray.size(); ++i) {
+        const btBroadphasePair& pair = pairArray[i];
+        const btBroadphaseProxy* other =
+            pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy1 == proxy ? pair.m_pProxy0 : nullptr;
+        if (other) static_cast<btCollisionObject*>(other->m_clientObject)->activate();
     }
 }
 
@@ -309,9 +323,13 @@ bool PhysicsWorld::setColliderLocalPose(ColliderHandle h, const Vec3& position, 
     Impl& w = *impl_;
     ColliderRecord* c = w.colliders.get(h);
     if (!c || c->mover != kNone || !finite(position) || !finite(rotation) || !finite(scale)) return false;
+    Quat q = glm::normalize(rotation);
+    bool scaled = glm::any(glm::notEqual(scale, c->scale));
+    // Callers push every pose every frame; most have not changed.
+    if (!scaled && position == c->position && q == c->rotation) return true;
     c->position = position;
-    c->rotation = glm::normalize(rotation);
-    if (glm::any(glm::notEqual(scale, c->scale))) {
+    c->rotation = q;
+    if (scaled) {
         c->scale = scale;
         w.reshapeCollider(h.index);
     } else {
@@ -332,7 +350,7 @@ bool PhysicsWorld::setColliderEnabled(ColliderHandle h, bool enabled) {
 
 bool PhysicsWorld::setColliderTrigger(ColliderHandle h, bool trigger) {
     ColliderRecord* c = impl_->colliders.get(h);
-    if (!c || (trigger && c->shape == ColliderShape::Mesh && c->body != kNone)) return false;
+    if (!c) return false;
     if (c->trigger != trigger) {
         c->trigger = trigger;
         impl_->refreshCollider(h.index);

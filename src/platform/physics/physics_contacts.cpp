@@ -81,7 +81,7 @@ Vec3 PhysicsWorld::Impl::colliderVelocity(std::uint32_t index) const {
     return Vec3(0);
 }
 
-void PhysicsWorld::Impl::collectContacts(float) {
+void PhysicsWorld::Impl::collectContacts() {
     rawPoints.clear();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {

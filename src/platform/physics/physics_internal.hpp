@@ -242,6 +242,7 @@ struct PhysicsWorld::Impl {
     void reshapeCollider(std::uint32_t collider);  // dimensions or scale changed
     void placeCollider(std::uint32_t collider);  // pose changed only
     void rebuildCompound(std::uint32_t body);
+    void wakeTouching(btCollisionObject* moved);
     void syncBodyTriggers(std::uint32_t body);
     void addBodyToWorld(std::uint32_t body);
     void updateMassProperties(std::uint32_t body);
@@ -252,7 +253,7 @@ struct PhysicsWorld::Impl {
     std::uint32_t resolveCollider(const btCollisionObject* object, int childIndex) const;
 
     // ---- Contacts (physics_contacts.cpp) ----
-    void collectContacts(float dt);
+    void collectContacts();
     bool pairQualifies(std::uint32_t a, std::uint32_t b, bool& trigger) const;
     Vec3 colliderVelocity(std::uint32_t collider) const;
 

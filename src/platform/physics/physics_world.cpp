@@ -74,7 +74,7 @@ void PhysicsWorld::step(float fixedDt) {
             w.syncBodyTriggers(i);
         }
     }
-    w.collectContacts(fixedDt);
+    w.collectContacts();
 }
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {

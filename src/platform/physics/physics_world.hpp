@@ -53,7 +53,8 @@ public:
     bool isAlive(ColliderHandle collider) const;
 
     // World pose of the collider's object. For a collider on a body this sets
-    // its offset so that it lands there given the body's current pose.
+    // its offset so that it lands there given the body's current pose. A
+    // mover's capsule is placed through the mover instead.
     bool setColliderPose(ColliderHandle collider, const Vec3& position, const Quat& rotation,
                          const Vec3& scale = Vec3(1));
     // Offset from the body of an attached collider (position, rotation), and
@@ -207,6 +208,8 @@ public:
     // ---- Contacts of the last step ------------------------------------------
     // Order: trigger enter, stay, exit, then collision enter, stay, exit; within
     // each kind by the creation order of the pair (a, then b).
+    // A pair counts as touching while Bullet keeps contact points for it (up
+    // to its contact threshold of 0.02 apart). Valid until the next step.
     const std::vector<ContactEvent>& contactEvents() const;
     std::span<const ContactPoint> contactPoints(const ContactEvent& event) const;
 

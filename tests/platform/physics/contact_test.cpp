@@ -152,6 +152,9 @@ TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
         {"visitor destroyed", [](PhysicsWorld& w, Scene& s) { w.destroyCollider(s.visitor); }},
         {"visitor's body removed", [](PhysicsWorld& w, Scene& s) { w.destroyBody(s.body); }},
         {"trigger flag cleared", [](PhysicsWorld& w, Scene& s) { w.setColliderTrigger(s.trigger, false); }},
+        {"trigger moved away", [](PhysicsWorld& w, Scene& s) { w.setColliderPose(s.trigger, Vec3(50, 0, 0), identityQuat()); }},
+        {"trigger moved off but still near",
+         [](PhysicsWorld& w, Scene& s) { w.setColliderPose(s.trigger, Vec3(1.55f, 0, 0), identityQuat()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +181,34 @@ TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
         world.step(kDt);
         EXPECT_TRUE(world.contactEvents().empty());
     }
+}
+
+// A body at rest falls asleep inside a trigger: stays go on every step, and
+// moving the trigger off it (not far) still ends the overlap.
+TEST(PhysicsContacts, SleepingBodiesStayAndSeeATriggerMoveOff) {
+    PhysicsWorld world;
+    addGround(world);
+    ColliderHandle zone = addBox(world, Vec3(0, 1, 0), Vec3(3, 2, 3), 0, true);
+    BodyHandle body = addBody(world, Vec3(0, 0.5f, 0), false);
+    ColliderHandle box = addBox(world, Vec3(0), Vec3(1));
+    world.attachCollider(box, body);
+    auto zoneEvents = [&] {
+        Kinds kinds;
+        for (const ContactEvent& e : world.contactEvents())
+            if (e.a == zone || e.b == zone) kinds.push_back(e.kind);
+        return kinds;
+    };
+    world.step(kDt);
+    EXPECT_EQ(zoneEvents(), Kinds{TE});
+    for (int i = 0; i < 200; ++i) {
+        world.step(kDt);
+        ASSERT_EQ(zoneEvents(), Kinds{TS}) << "step " << i;
+    }
+    ASSERT_TRUE(world.isSleeping(body));
+    // Its near face 0.03 clear of the box: apart, though their padded bounds still overlap.
+    world.setColliderPose(zone, Vec3(2.03f, 1, 0), identityQuat());
+    world.step(kDt);
+    EXPECT_EQ(zoneEvents(), Kinds{TX});
 }
 
 TEST(PhysicsContacts, FallingBodyReportsCollisionWithImpactData) {
