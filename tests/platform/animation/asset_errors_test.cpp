@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenAsset, ::testing::ValuesIn(kBroken));
 class ClipPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(FENNICK_BINARY_DIR) / "animation_test_assets" / "controllers";
+        // One folder per test: the cases run as separate processes at the same time.
+        dir = std::filesystem::path(FENNICK_BINARY_DIR) / "animation_test_assets" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() / "controllers";
         std::filesystem::create_directories(dir / "clips");
         write(dir / "clips" / "walk.clip.json", R"({"length": 2, "loop": true})");
         write(dir / "clips" / "bad.json", R"({"length": 1, "events": [{"time": 3, "function": "X"}]})");
