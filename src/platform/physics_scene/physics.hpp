@@ -33,7 +33,7 @@ struct Collision {
     Vec3 impulse{0};
     std::vector<ContactPoint> contacts;
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
-    SceneObject* gameObject() const { return collider ? &collider->object() : nullptr; }
+    SceneObject* object() const { return collider ? &collider->object() : nullptr; }
 };
 
 // ---- The scene system ----------------------------------------------------------------

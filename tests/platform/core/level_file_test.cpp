@@ -42,9 +42,9 @@ public:
     std::array<bool, 3> switches{true, true, true};
     Ref<SceneObject> other;
     Ref<Holder> peer;
-    Ref<SceneObject> prefab;
+    Ref<SceneObject> templateRoot;
     Ref<TuningAsset> tuning;
-    FENNICK_FIELDS(number, ratio, flag, mode, offset, tint, label, entries, switches, other, peer, prefab, tuning)
+    FENNICK_FIELDS(number, ratio, flag, mode, offset, tint, label, entries, switches, other, peer, templateRoot, tuning)
 
     int created = 0;
     void onCreate() override { ++created; }
@@ -87,7 +87,7 @@ TEST_F(LevelFileTest, LoadsFieldsReferencesTemplatesAndAssets) {
           "number": 5, "ratio": 2, "flag": true, "mode": "AllDirections", "offset": [1, 0, 0],
           "tint": "#ff000080", "label": "x", "switches": [false],
           "entries": [{"count": 2, "zone": {"ref": 3}}],
-          "other": {"ref": 3}, "peer": {"ref": 1}, "prefab": {"template": "templates/enemy.json"},
+          "other": {"ref": 3}, "peer": {"ref": 1}, "templateRoot": {"template": "templates/enemy.json"},
           "tuning": "settings/tuning.json"}}]},
       {"id": 3, "name": "Zone", "active": false},
       {"id": 4, "template": "templates/enemy.json", "name": "Guard", "position": [5, 0, 0],
@@ -112,9 +112,9 @@ TEST_F(LevelFileTest, LoadsFieldsReferencesTemplatesAndAssets) {
     EXPECT_EQ(h.entries[0].zone->name(), "Zone");
     EXPECT_EQ(h.other->name(), "Zone");
     EXPECT_EQ(h.peer.get(), &h);
-    ASSERT_TRUE(h.prefab);
-    EXPECT_EQ(h.prefab->scene(), &runtime->assets().templateStore());
-    EXPECT_EQ(h.prefab->getComponent<Holder>()->created, 0) << "templates get no calls";
+    ASSERT_TRUE(h.templateRoot);
+    EXPECT_EQ(h.templateRoot->scene(), &runtime->assets().templateStore());
+    EXPECT_EQ(h.templateRoot->getComponent<Holder>()->created, 0) << "templates get no calls";
     ASSERT_TRUE(h.tuning);
     EXPECT_FLOAT_EQ(h.tuning->speed, 4);
     EXPECT_EQ(h.tuning->tags, (std::vector<std::string>{"A", "B"}));
@@ -158,10 +158,10 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
          "/objects/0/components/0/fields/entries/0/count", "expected an integer, got a boolean"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"switches": [true, true, true, true]}}]}]})",
          "/objects/0/components/0/fields/switches", "expected at most 3 entries"},
-        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"prefab": {"template": "../outside.json"}}}]}]})",
-         "/objects/0/components/0/fields/prefab/template", "leaves the assets folder"},
-        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"prefab": {"template": "/etc/passwd"}}}]}]})",
-         "/objects/0/components/0/fields/prefab/template", "must be relative to the assets folder"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"templateRoot": {"template": "../outside.json"}}}]}]})",
+         "/objects/0/components/0/fields/templateRoot/template", "leaves the assets folder"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"templateRoot": {"template": "/etc/passwd"}}}]}]})",
+         "/objects/0/components/0/fields/templateRoot/template", "must be relative to the assets folder"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"tuning": "settings/missing.json"}}]}]})",
          "/objects/0/components/0/fields/tuning", "settings/missing.json: file not found"},
         {R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id", "id 1 is used twice"},
