@@ -1,13 +1,19 @@
 // Ray casts through PhysicsWorld against the same casts made directly on a
 // plain Bullet collision world holding the same boxes, on a demo-like level
 // (100 x 100 ground, 30 boxes) and a generated one (2,000 boxes). The ratio
-// of the two items-per-second figures is the API's overhead.
+// of BM_RayCastApi to BM_RayCastBullet/…/1 (Bullet with the GJK ray cast the
+// API uses) is the API's overhead; …/0 is Bullet's default, less exact cast.
+// Both worlds insert the same boxes in the same order, so their broadphase
+// trees match and the casts visit the same candidates.
 
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -53,7 +59,6 @@ struct ApiLevel {
             d.rotation = fromEuler(0, b.yaw, 0);
             world.createCollider(d);
         }
-        world.step(0.02f);
     }
 };
 
@@ -75,7 +80,6 @@ struct BulletLevel {
             objects.push_back(std::move(o));
         }
         world.updateAabbs();
-        broadphase.optimize();
     }
     ~BulletLevel() {
         for (auto& o : objects) world.removeCollisionObject(o.get());
@@ -99,6 +103,7 @@ void BM_RayCastApi(benchmark::State& state) {
 
 void BM_RayCastBullet(benchmark::State& state) {
     BulletLevel level(levelBoxes(boxCount(state)));
+    const unsigned flags = state.range(1) ? unsigned(btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest) : 0u;
     std::vector<Ray> rs = rays(1024);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
@@ -107,12 +112,51 @@ void BM_RayCastBullet(benchmark::State& state) {
         Vec3 end = r.origin + r.direction * kRayLength;
         btVector3 to(end.x, end.y, end.z);
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_flags = flags;
         level.world.rayTest(from, to, cb);
         hits += cb.hasHit() ? 1 : 0;
         benchmark::DoNotOptimize(cb.m_hitPointWorld);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+// Both kinds of cast in alternating batches of the same rays, so a busy
+// machine slows them alike; reports the API's time over Bullet's.
+void BM_RayCastOverhead(benchmark::State& state) {
+    std::vector<Box> boxes = levelBoxes(boxCount(state));
+    ApiLevel api(boxes);
+    BulletLevel bullet(boxes);
+    std::vector<Ray> rs = rays(1024);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration apiTime{}, bulletTime{};
+    std::size_t batch = 0, disagreements = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        const std::size_t first = (batch++ * 64) & 1023;
+        std::array<bool, 64> apiHits{};
+        auto t0 = Clock::now();
+        for (std::size_t i = 0; i < 64; ++i) apiHits[i] = api.world.rayCast(rs[first + i], hit, kRayLength);
+        auto t1 = Clock::now();
+        for (std::size_t i = 0; i < 64; ++i) {
+            const Ray& r = rs[first + i];
+            btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+            Vec3 end = r.origin + r.direction * kRayLength;
+            btVector3 to(end.x, end.y, end.z);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            bullet.world.rayTest(from, to, cb);
+            disagreements += cb.hasHit() != apiHits[i] ? 1 : 0;
+        }
+        auto t2 = Clock::now();
+        apiTime += t1 - t0;
+        bulletTime += t2 - t1;
+    }
+    const double rays = static_cast<double>(state.iterations()) * 64;
+    state.counters["api_ns"] = std::chrono::duration<double, std::nano>(apiTime).count() / rays;
+    state.counters["bullet_ns"] = std::chrono::duration<double, std::nano>(bulletTime).count() / rays;
+    state.counters["ratio"] = std::chrono::duration<double>(apiTime).count() / std::chrono::duration<double>(bulletTime).count();
+    state.counters["disagreements"] = static_cast<double>(disagreements);
 }
 
 void BM_RayCastAllApi(benchmark::State& state) {
@@ -170,7 +214,8 @@ void BM_StepWithGrowingSphere(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RayCastApi)->Arg(30)->Arg(2000);
-BENCHMARK(BM_RayCastBullet)->Arg(30)->Arg(2000);
+BENCHMARK(BM_RayCastBullet)->Args({30, 1})->Args({2000, 1})->Args({30, 0})->Args({2000, 0});
+BENCHMARK(BM_RayCastOverhead)->Arg(30)->Arg(2000);
 BENCHMARK(BM_RayCastAllApi)->Arg(30)->Arg(2000);
 BENCHMARK(BM_SphereCastApi)->Arg(30)->Arg(2000);
 BENCHMARK(BM_OverlapSphereIntoBuffer)->Arg(30)->Arg(2000);

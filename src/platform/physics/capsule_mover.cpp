@@ -44,13 +44,10 @@ struct Blockers {
     std::uint32_t self;
     std::uint32_t mask;
 
-    bool acceptObject(const btCollisionObject* o) const {
-        std::size_t index = static_cast<std::size_t>(o->getUserIndex());
-        if (o->getUserIndex2() == kColliderObject) {
-            const ColliderRecord& c = w.colliders.items[index];
-            return index != self && !c.trigger && (layerBit(c.layer) & mask);
-        }
-        return o->getUserIndex2() == kBodyObject && (w.bodies.items[index].solidLayers & mask);
+    bool acceptProxy(const btBroadphaseProxy* p) const {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return proxyPasses(p, mask, false) &&
+               !(o->getUserIndex2() == kColliderObject && static_cast<std::uint32_t>(o->getUserIndex()) == self);
     }
     bool accept(const btCollisionObject* o, int child) const {
         std::uint32_t index = w.resolveCollider(o, child);
@@ -73,7 +70,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Hit best;
     SweepCallback(const Blockers& b, const Vec3& d) : blockers(b), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blockers.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return blockers.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
         if (!blockers.accept(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1))
@@ -93,9 +90,11 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 struct ProbeCallback : btCollisionWorld::RayResultCallback {
     const Blockers& blockers;
     Vec3 normal{0};
-    explicit ProbeCallback(const Blockers& b) : blockers(b) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    explicit ProbeCallback(const Blockers& b) : blockers(b) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blockers.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return blockers.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
         if (!blockers.accept(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1))

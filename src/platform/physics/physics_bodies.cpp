@@ -25,7 +25,7 @@ bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && 
 
 void PhysicsWorld::Impl::addBodyToWorld(std::uint32_t index) {
     BodyRecord& b = bodies.items[index];
-    world->addRigidBody(b.rigid.get(), 1, -1);
+    world->addRigidBody(b.rigid.get(), proxyGroup(b.solidLayers), 0);
     // addRigidBody hands out the world gravity; keep our own choice.
     b.rigid->setGravity(b.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
 }

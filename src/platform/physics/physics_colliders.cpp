@@ -131,7 +131,7 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
         o.forceActivationState(ISLAND_SLEEPING);
     }
     o.setWorldTransform(colliderWorldTransform(c));
-    world->addCollisionObject(&o, 1, -1);
+    world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), c.trigger ? kTriggerProxyFlag : 0);
     c.inWorld = true;
 }
 
@@ -185,7 +185,10 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     }
     compound.recalculateLocalAabb();
     updateMassProperties(bodyIndex);
-    if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
+    if (btBroadphaseProxy* proxy = b.rigid->getBroadphaseHandle()) {
+        proxy->m_collisionFilterGroup = proxyGroup(b.solidLayers);
+        world->updateSingleAabb(b.rigid.get());
+    }
 }
 
 void PhysicsWorld::Impl::reshapeCollider(std::uint32_t index) {
@@ -363,6 +366,7 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
     if (!c || layer < 0 || layer > 31) return false;
     if (c->layer != layer) {
         c->layer = layer;
+        if (c->inWorld) c->object->getBroadphaseHandle()->m_collisionFilterGroup = proxyGroup(layerBit(layer));
         if (c->body != kNone) impl_->rebuildCompound(c->body);
     }
     return true;

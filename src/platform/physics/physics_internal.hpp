@@ -29,6 +29,17 @@ inline constexpr float kContactOffset = 0.001f;
 
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
+// Our own pair filter replaces Bullet's group/mask test, so a proxy's group
+// and mask carry what queries filter on, right where the broadphase walk
+// already is: the group holds the layer bits (a body: those of its solid
+// colliders), the mask flags triggers.
+inline constexpr int kTriggerProxyFlag = 1;
+inline int proxyGroup(std::uint32_t layerBits) { return static_cast<int>(layerBits); }
+inline bool proxyPasses(const btBroadphaseProxy* p, std::uint32_t mask, bool includeTriggers) {
+    return (static_cast<std::uint32_t>(p->m_collisionFilterGroup) & mask) != 0 &&
+           (includeTriggers || !(p->m_collisionFilterMask & kTriggerProxyFlag));
+}
+
 // ---- Slot pool --------------------------------------------------------------
 template <class Record>
 struct Pool {

@@ -2,7 +2,9 @@
 //
 // Bullet already skips convex shapes that contain a ray's origin, and rays
 // hit only the front faces of triangle meshes, so a ray from inside a closed
-// mesh finds nothing of it either. Sweeps are another matter: Bullet reports
+// mesh finds nothing of it either. Rays against convex shapes use Bullet's
+// GJK cast: its default sub-simplex cast misses or misplaces a few percent of
+// hits on boxes by centimetres to whole shapes. Sweeps are another matter: Bullet reports
 // odd hits for a sphere that starts overlapping a shape, so every collider a
 // sphere cast hits is first tested for overlap at the start and dropped then.
 
@@ -36,15 +38,7 @@ struct Filter {
     std::uint32_t mask;
     bool includeTriggers;
 
-    bool acceptObject(const btCollisionObject* o) const {
-        int index = o->getUserIndex();
-        if (o->getUserIndex2() == kColliderObject) {
-            const ColliderRecord& c = w.colliders.items[static_cast<std::size_t>(index)];
-            return (layerBit(c.layer) & mask) && (includeTriggers || !c.trigger);
-        }
-        if (o->getUserIndex2() == kBodyObject) return (w.bodies.items[static_cast<std::size_t>(index)].solidLayers & mask) != 0;
-        return false;
-    }
+    bool acceptProxy(const btBroadphaseProxy* p) const { return proxyPasses(p, mask, includeTriggers); }
     // The collider a hit belongs to if it passes, else kNone.
     std::uint32_t accept(const btCollisionObject* o, int child) const {
         std::uint32_t index = w.resolveCollider(o, child);
@@ -102,13 +96,16 @@ Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
 
 // ---- Ray callbacks ----------------------------------------------------------
 
+constexpr unsigned kRayFlags =
+    btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     const Filter& filter;
     std::uint32_t collider = kNone;
     Vec3 normal{0};
-    explicit ClosestRay(const Filter& f) : filter(f) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    explicit ClosestRay(const Filter& f) : filter(f) { m_flags = kRayFlags; }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
         std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
@@ -124,11 +121,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 struct AllRays : btCollisionWorld::RayResultCallback {
     const Filter& filter;
     std::vector<RawHit>& hits;
-    AllRays(const Filter& f, std::vector<RawHit>& h) : filter(f), hits(h) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    }
+    AllRays(const Filter& f, std::vector<RawHit>& h) : filter(f), hits(h) { m_flags = kRayFlags; }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
         std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
@@ -215,8 +210,8 @@ struct OverlapCollector : btBroadphaseAabbCallback {
         if (touchesCollider(w, query, queryTransform, index, kTouchTolerance)) w.queryFound.push_back(index);
     }
     bool process(const btBroadphaseProxy* proxy) override {
+        if (!filter.acceptProxy(proxy)) return true;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!filter.acceptObject(o)) return true;
         if (o->getUserIndex2() == kBodyObject) {
             const btCompoundShape& compound = *w.bodies.items[static_cast<std::size_t>(o->getUserIndex())].compound;
             for (int i = 0; i < compound.getNumChildShapes(); ++i) consider(filter.accept(o, i));
@@ -283,7 +278,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
                   std::vector<RawHit>* a)
         : filter(f), w(impl), shape(s), start(from), all(a), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.acceptProxy(proxy);
     }
     bool startedInside(std::uint32_t index) {
         for (std::size_t i = 0; i < cached; ++i)
