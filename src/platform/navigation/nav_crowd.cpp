@@ -153,18 +153,13 @@ void NavigationWorld::Impl::updateCrowd(float dt) {
         dtCrowdAgent& ag = *crowd->getEditableAgent(static_cast<int>(idx));
         if (a.stopped) zeroVelocity(ag);  // others may still nudge it; it does not walk
         if (a.hasDestination && !a.stopped && !a.arrived && ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-            float remaining = 0;
-            const float* target = ag.corridor.getTarget();
-            float straight[kMaxCorners * 3];
-            int count = 0;
-            straightPath(ag, target, straight, count);
-            Vec3 from = toVec(ag.npos);
-            for (int i = 0; i < count; ++i) {
-                Vec3 p = toVec(&straight[i * 3]);
-                remaining += glm::length(p - from);
-                from = p;
-            }
-            if (count > 0 && remaining <= std::max(a.desc.stoppingDistance, kArrivalDistance)) {
+            // The crowd's own look-ahead corners settle most agents; only a
+            // long stopping distance needs the whole path.
+            float threshold = std::max(a.desc.stoppingDistance, kArrivalDistance);
+            bool complete = false;
+            float remaining = cornerDistance(ag, complete);
+            if (!complete && remaining <= threshold) remaining = pathDistance(ag);
+            if (remaining <= threshold) {
                 a.arrived = true;
                 halt(a);
             }
@@ -181,12 +176,33 @@ void NavigationWorld::Impl::updateCrowd(float dt) {
     }
 }
 
-void NavigationWorld::Impl::straightPath(const dtCrowdAgent& ag, const float* target, float* out, int& count) const {
-    count = 0;
+float NavigationWorld::Impl::cornerDistance(const dtCrowdAgent& ag, bool& complete) const {
+    complete = ag.ncorners == 0 || (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
+    float total = 0;
+    Vec3 from = toVec(ag.npos);
+    for (int i = 0; i < ag.ncorners; ++i) {
+        Vec3 p = toVec(&ag.cornerVerts[i * 3]);
+        total += glm::length(p - from);
+        from = p;
+    }
+    return total;
+}
+
+float NavigationWorld::Impl::pathDistance(const dtCrowdAgent& ag) const {
+    float straight[kMaxCorners * 3];
     unsigned char flags[kMaxCorners];
     dtPolyRef refs[kMaxCorners];
-    mesh.query->findStraightPath(ag.npos, target, ag.corridor.getPath(), ag.corridor.getPathCount(), out, flags, refs,
-                                 &count, kMaxCorners);
+    int count = 0;
+    mesh.query->findStraightPath(ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(), ag.corridor.getPathCount(),
+                                 straight, flags, refs, &count, kMaxCorners);
+    float total = 0;
+    Vec3 from = toVec(ag.npos);
+    for (int i = 0; i < count; ++i) {
+        Vec3 p = toVec(&straight[i * 3]);
+        total += glm::length(p - from);
+        from = p;
+    }
+    return total;
 }
 
 // ---- Public API -------------------------------------------------------------
@@ -418,17 +434,9 @@ float NavigationWorld::remainingDistance(AgentHandle h) const {
     const dtCrowdAgent& ag = *w.crowd->getAgent(a->crowdIndex);
     if (a->arrived || a->stopped || ag.targetState != DT_CROWDAGENT_TARGET_VALID)
         return glm::length(a->destination - pos);
-    float straight[kMaxCorners * 3];
-    int count = 0;
-    w.straightPath(ag, ag.corridor.getTarget(), straight, count);
-    float total = 0;
-    Vec3 from = pos;
-    for (int i = 0; i < count; ++i) {
-        Vec3 p = toVec(&straight[i * 3]);
-        total += glm::length(p - from);
-        from = p;
-    }
-    return total;
+    bool complete = false;
+    float ahead = w.cornerDistance(ag, complete);
+    return complete ? ahead : w.pathDistance(ag);
 }
 
 bool NavigationWorld::isAgentOnMesh(AgentHandle h) const {

@@ -164,7 +164,9 @@ struct NavigationWorld::Impl {
     void requestTarget(NavDetail::AgentRecord& a);
     void halt(NavDetail::AgentRecord& a);
     void updateCrowd(float dt);
-    void straightPath(const dtCrowdAgent& agent, const float* target, float* out, int& count) const;
+    // Along the crowd's look-ahead corners; `complete` when they reach the end.
+    float cornerDistance(const dtCrowdAgent& agent, bool& complete) const;
+    float pathDistance(const dtCrowdAgent& agent) const;  // along the whole corridor
 
     // ---- Queries ----
     bool nearestPoly(const Vec3& point, const Vec3& halfExtents, dtPolyRef& ref, Vec3& nearest) const;
