@@ -1,6 +1,7 @@
 #include "platform/navigation_scene/navigation.hpp"
 
 #include "platform/layers.hpp"
+#include "platform/navigation/nav_geometry.hpp"
 #include "platform/physics_scene/colliders.hpp"
 #include "platform/physics_scene/triangle_mesh.hpp"
 #include "platform/registration.hpp"
@@ -16,19 +17,6 @@ namespace {
 // Layers whose colliders are not level geometry: characters, enemies and their volumes.
 std::uint32_t defaultBakeMask() {
     return ~layerMask({"Character", "Enemy", "Grass", "Head", "Noise Collider", "Smoke", "UI", "Ignore Raycast"});
-}
-
-void addBox(const Mat4& m, const Vec3& c, const Vec3& half, std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) {
-    auto base = static_cast<std::uint32_t>(v.size());
-    for (int i = 0; i < 8; ++i) {
-        Vec3 corner(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
-        v.push_back(Vec3(m * Vec4(c + corner, 1)));
-    }
-    // Faces wound so that cross(b - a, c - a) points outward.
-    static constexpr std::uint32_t kFaces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& f : kFaces)
-        for (std::uint32_t k : f) idx.push_back(base + k);
 }
 
 NavigationSystem* systemOf(const Component& c) {
@@ -62,26 +50,30 @@ NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene), bakeMask_(defa
 }
 
 void NavigationSystem::collectGeometry(std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) const {
+    NavGeometry g;
     for (Collider* c : scene_.findObjectsOfType<Collider>()) {
         if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
         if (dynamic_cast<CapsuleMover*>(c)) continue;
         if (!((bakeMask_ >> c->object().layer()) & 1u)) continue;
-        const Mat4& m = c->transform().localToWorldMatrix();
+        const Transform& t = c->transform();
+        const Vec3 scale = t.lossyScale();
+        const Quat rot = t.rotation();
+        auto centreOf = [&](const Vec3& local) { return t.transformPoint(local); };
         if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-            addBox(m, box->center, box->size * 0.5f, v, idx);
+            g.addBox(centreOf(box->center), box->size * scale, rot);
         } else if (auto* mesh = dynamic_cast<MeshCollider*>(c); mesh && mesh->mesh) {
-            auto base = static_cast<std::uint32_t>(v.size());
-            for (const Vec3& p : mesh->mesh->vertices) v.push_back(Vec3(m * Vec4(p + mesh->center, 1)));
-            for (std::uint32_t i : mesh->mesh->indices) idx.push_back(base + i);
+            g.addTriangles(mesh->mesh->vertices, mesh->mesh->indices, centreOf(mesh->center), rot, scale);
         } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
             // Round obstacles block as their bounding boxes.
-            addBox(m, sphere->center, Vec3(sphere->radius), v, idx);
+            g.addBox(centreOf(sphere->center), Vec3(sphere->radius * 2) * scale, rot);
         } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
-            Vec3 half(capsule->radius);
-            half[std::clamp(capsule->direction, 0, 2)] = capsule->height * 0.5f;
-            addBox(m, capsule->center, half, v, idx);
+            Vec3 size(capsule->radius * 2);
+            size[std::clamp(capsule->direction, 0, 2)] = capsule->height;
+            g.addBox(centreOf(capsule->center), size * scale, rot);
         }
     }
+    v = std::move(g.vertices);
+    idx = std::move(g.indices);
 }
 
 bool NavigationSystem::ensureMesh() {

@@ -161,6 +161,36 @@ bool RigidBody::isSleeping() const {
 
 #undef FENNICK_BODY_CALL
 
+// ---- Joint ---------------------------------------------------------------------------------
+
+void Joint::onEnable() {
+    Scene* s = scene();
+    RigidBody* own = getComponent<RigidBody>();
+    if (!s || !s->live() || handle_.isSet() || !own || !connectedBody || !own->handle().isSet() ||
+        !connectedBody->handle().isSet())
+        return;
+    JointDesc d;
+    d.kind = type == JointType::Ball ? JointKind::Ball : type == JointType::Hinge ? JointKind::Hinge : JointKind::ConeTwist;
+    d.bodyA = connectedBody->handle();
+    d.bodyB = own->handle();
+    d.anchor = transform().transformPoint(anchor);
+    d.axis = normalizeSafe(transform().transformDirection(axis));
+    d.swingLimit1 = swingLimit1;
+    d.swingLimit2 = swingLimit2;
+    d.twistLimit = twistLimit;
+    d.lowerAngle = lowerAngle;
+    d.upperAngle = upperAngle;
+    std::string error;
+    handle_ = s->system<PhysicsSystem>().world().createJoint(d, &error);
+    if (!handle_.isSet()) log().error("Joint could not be created: " + error, this);
+}
+
+void Joint::onDisable() {
+    Scene* s = scene();
+    if (s && s->live() && handle_.isSet()) s->system<PhysicsSystem>().world().destroyJoint(handle_);
+    handle_ = {};
+}
+
 // ---- Capsule mover -------------------------------------------------------------------------
 
 ColliderDesc CapsuleMover::describe() const {
@@ -216,3 +246,4 @@ FENNICK_COMPONENT(Halvenmark::Fennick::Platform::CapsuleCollider)
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::MeshCollider)
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::RigidBody)
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::CapsuleMover)
+FENNICK_COMPONENT(Halvenmark::Fennick::Platform::Joint)

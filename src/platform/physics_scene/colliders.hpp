@@ -131,6 +131,31 @@ private:
     BodyHandle handle_;
 };
 
+// ---- Joints (ragdolls) --------------------------------------------------------------
+FENNICK_ENUM(JointType, Ball, ConeTwist, Hinge)
+
+// Links this object's rigid body to another; anchor and axis are local to this object.
+class Joint : public Component {
+public:
+    Ref<RigidBody> connectedBody;
+    JointType type = JointType::ConeTwist;
+    Vec3 anchor{0};
+    Vec3 axis{0, 1, 0};
+    float swingLimit1 = 45;
+    float swingLimit2 = 45;
+    float twistLimit = 30;
+    float lowerAngle = -45;
+    float upperAngle = 45;
+    FENNICK_FIELDS(connectedBody, type, anchor, axis, swingLimit1, swingLimit2, twistLimit, lowerAngle, upperAngle)
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override { onDisable(); }
+
+private:
+    JointHandle handle_;
+};
+
 // ---- Capsule mover ------------------------------------------------------------------
 enum CollisionFlags : std::uint8_t {
     CollisionNone = 0,

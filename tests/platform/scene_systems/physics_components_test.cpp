@@ -164,3 +164,32 @@ TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
     mover->move({0, -0.1f, 0});
     EXPECT_NEAR(player->transform().position().x, -10, 1e-3) << "the mover followed the direct write";
 }
+
+TEST_F(PhysicsComponents, RagdollHangsKinematicThenFallsAndRests) {
+    SceneObject* ground = make("Ground", {0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->setSize({20, 1, 20});
+    // Two bones: a torso and a limb hanging from it, kinematic while "animated".
+    SceneObject* torso = scene->newDetachedObject("Torso");
+    torso->transform().setPosition({0, 2, 0});
+    torso->addComponent<CapsuleCollider>()->setShape(0.2f, 0.8f, 1);
+    torso->addComponent<RigidBody>()->isKinematic = true;
+    SceneObject* limb = scene->newDetachedObject("Limb");
+    limb->transform().setParent(&torso->transform(), false);
+    limb->transform().setLocalPosition({0.5f, 0, 0});
+    limb->addComponent<CapsuleCollider>()->setShape(0.1f, 0.6f, 0);
+    auto* limbBody = limb->addComponent<RigidBody>();
+    limbBody->isKinematic = true;
+    auto* joint = limb->addComponent<Joint>();
+    joint->connectedBody = torso->getComponent<RigidBody>();
+    joint->anchor = {-0.3f, 0, 0};
+    scene->attach({torso});
+    step(30);
+    EXPECT_NEAR(torso->transform().position().y, 2, 1e-4) << "kinematic bones stay where the animation puts them";
+    for (RigidBody* b : {torso->getComponent<RigidBody>(), limbBody}) b->setKinematic(false);
+    step(300);
+    EXPECT_LT(torso->transform().position().y, 0.5f);
+    EXPECT_GT(torso->transform().position().y, 0.05f) << "resting on the ground, not through it";
+    // Still linked: the limb stays next to the torso.
+    EXPECT_LT(glm::distance(limb->transform().position(), torso->transform().position()), 1.0f);
+    EXPECT_LT(glm::length(limbBody->velocity()), 0.1f);
+}
