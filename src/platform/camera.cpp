@@ -1,6 +1,7 @@
 #include "platform/camera.hpp"
 #include "platform/registration.hpp"
 
+#include "platform/layers.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 
@@ -97,6 +98,9 @@ bool Camera::isInFrustum(const Vec3& world) const {
         if (p.signedDistance(world) < -1e-4f) return false;
     return true;
 }
+
+void Camera::showLayer(std::string_view name) { showLayer(layerFromName(name)); }
+void Camera::hideLayer(std::string_view name) { hideLayer(layerFromName(name)); }
 
 std::vector<Camera*> Camera::renderOrder(const Scene& scene) {
     std::vector<Camera*> out;

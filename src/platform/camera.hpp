@@ -8,6 +8,7 @@
 #include "platform/reflection.hpp"
 
 #include <array>
+#include <string_view>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -46,9 +47,18 @@ public:
     bool isInFrustum(const Vec3& world) const;
 
     // ---- Culling-mask edits -------------------------------------------------
-    void showLayer(int layer) { cullingMask |= (1 << layer); }
-    void hideLayer(int layer) { cullingMask &= ~(1 << layer); }
-    bool showsLayer(int layer) const { return (cullingMask >> layer) & 1; }
+    void showLayer(int layer) {
+        if (layer >= 0 && layer < 32) cullingMask |= static_cast<int>(1u << layer);
+    }
+    void hideLayer(int layer) {
+        if (layer >= 0 && layer < 32) cullingMask &= ~static_cast<int>(1u << layer);
+    }
+    bool showsLayer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1); }
+    // By layer name; an unknown name changes nothing.
+    void showLayer(std::string_view name);
+    void hideLayer(std::string_view name);
+    void showLayers(int mask) { cullingMask |= mask; }
+    void hideLayers(int mask) { cullingMask &= ~mask; }
 
     // Enabled cameras of a scene in depth order (the first is the main view).
     static std::vector<Camera*> renderOrder(const class Scene& scene);
