@@ -56,43 +56,7 @@ struct MeshSet {
 };
 
 template <class Record>
-struct Pool {
-    std::vector<Record> items;
-    std::vector<std::uint32_t> freeList;
-
-    std::uint32_t allocate() {
-        std::uint32_t index;
-        if (!freeList.empty()) {
-            index = freeList.back();
-            freeList.pop_back();
-        } else {
-            index = static_cast<std::uint32_t>(items.size());
-            items.emplace_back();
-        }
-        Record& r = items[index];
-        if (++r.generation == 0) r.generation = 1;
-        r.alive = true;
-        return index;
-    }
-    void release(std::uint32_t index) {
-        std::uint32_t generation = items[index].generation;
-        items[index] = Record{};
-        items[index].generation = generation;
-        freeList.push_back(index);
-    }
-    template <class Tag>
-    Record* get(NavHandle<Tag> h) {
-        if (h.index >= items.size()) return nullptr;
-        Record& r = items[h.index];
-        return r.alive && r.generation == h.generation ? &r : nullptr;
-    }
-    template <class Tag>
-    const Record* get(NavHandle<Tag> h) const {
-        if (h.index >= items.size()) return nullptr;
-        const Record& r = items[h.index];
-        return r.alive && r.generation == h.generation ? &r : nullptr;
-    }
-};
+using Pool = SlotPool<Record>;
 
 struct ObstacleRecord {
     std::uint32_t generation = 0;

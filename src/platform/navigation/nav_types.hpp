@@ -3,6 +3,7 @@
 // agent descriptions and the debug view.
 
 #include "platform/math.hpp"
+#include "platform/slot_pool.hpp"
 
 #include <cstdint>
 #include <string>
@@ -13,13 +14,7 @@ namespace Halvenmark::Fennick::Platform {
 // ---- Handles ----------------------------------------------------------------
 // Slot index plus generation; a handle to something removed reads as stale.
 template <class Tag>
-struct NavHandle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-
-    bool isSet() const { return generation != 0; }
-    friend constexpr bool operator==(const NavHandle&, const NavHandle&) = default;
-};
+using NavHandle = SlotHandle<Tag>;
 
 using ObstacleHandle = NavHandle<struct NavObstacleTag>;
 using AgentHandle = NavHandle<struct NavAgentTag>;

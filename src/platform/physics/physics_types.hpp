@@ -4,6 +4,7 @@
 // the component layer keeps handles and stores its own ids in `userData`.
 
 #include "platform/math.hpp"
+#include "platform/slot_pool.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -17,13 +18,7 @@ namespace Halvenmark::Fennick::Platform {
 // reaching whatever reuses the slot. Generation 0 is never issued: a default
 // handle is empty.
 template <class Tag>
-struct PhysicsHandle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-
-    bool isSet() const { return generation != 0; }
-    friend constexpr bool operator==(const PhysicsHandle&, const PhysicsHandle&) = default;
-};
+using PhysicsHandle = SlotHandle<Tag>;
 
 using ColliderHandle = PhysicsHandle<struct ColliderTag>;
 using BodyHandle = PhysicsHandle<struct BodyTag>;
