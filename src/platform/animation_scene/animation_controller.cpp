@@ -1,4 +1,445 @@
 #include "platform/animation_scene/animation_controller.hpp"
+
+#include "platform/animation_scene/animation_events.hpp"
+#include "platform/animation_scene/animation_system.hpp"
+#include "platform/component_type.hpp"
+#include "platform/log.hpp"
 #include "platform/registration.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene_object.hpp"
+
+#include <algorithm>
+
+namespace Halvenmark::Fennick::Platform {
+
+namespace {
+
+const std::shared_ptr<const Skeleton>& noBones() {
+    static const std::shared_ptr<const Skeleton> empty = std::make_shared<Skeleton>();
+    return empty;
+}
+
+// Components of `object` other than `self` that override `hook` and are running.
+template <class Visit>
+void forEachListener(SceneObject& object, const Component* self, std::uint32_t hook, Visit&& visit) {
+    // Callbacks may add components: index and size are read afresh each time.
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        Component* c = object.components()[i].get();
+        if (c == self || !(c->type().hooks & hook) || !c->isActiveAndEnabled()) continue;
+        if (!visit(*c)) return;
+    }
+}
+
+}  // namespace
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void AnimationController::onEnable() {
+    if (Scene* s = scene(); s && s->live()) s->system<AnimationSystem>().add(*this);
+}
+
+void AnimationController::onDisable() {
+    if (Scene* s = scene())
+        if (auto* system = s->findSystem<AnimationSystem>()) system->remove(*this);
+}
+
+void AnimationController::onDestroy() { onDisable(); }
+
+// ---- Binding ------------------------------------------------------------------------------
+
+AnimationInstance* AnimationController::instance() {
+    if (!instance_ && !bindTried_) bind();
+    return instance_.get();
+}
+
+std::shared_ptr<const ControllerAsset> AnimationController::controllerContent() {
+    instance();
+    return content_;
+}
+
+void AnimationController::reportOnce(const std::string& message) {
+    if (std::find(reported_.begin(), reported_.end(), message) != reported_.end()) return;
+    reported_.push_back(message);
+    log().error(message, this);
+}
+
+bool AnimationController::bind() {
+    instance_.reset();
+    bones_.clear();
+    Scene* s = scene();
+    // Templates never play; their copies bind when used.
+    if (!s || !s->live() || !s->runtime()) return false;
+    bindTried_ = true;
+    const AssetDatabase& assets = s->runtime()->assets();
+
+    content_.reset();
+    if (overrides_) {
+        content_ = overrides_->base();
+    } else if (controller) {
+        AssetError error;
+        content_ = controller->get(assets, error);
+        if (!content_) reportOnce(error.text());
+    }
+    if (!content_) return false;
+
+    skeleton_ = noBones();
+    if (avatar) {
+        AssetError error;
+        skeleton_ = avatar->get(assets, error);
+        if (!skeleton_) {
+            reportOnce(error.text());
+            return false;
+        }
+    }
+    AnimationInstance::Created created = AnimationInstance::create(content_, skeleton_);
+    if (!created) {
+        reportOnce(created.error.text());
+        return false;
+    }
+    instance_ = std::move(created.instance);
+    appliedRevision_ = 0;
+    syncOverrides();
+    mapBones();
+    return true;
+}
+
+void AnimationController::mapBones() {
+    const Skeleton& sk = *skeleton_;
+    bones_.assign(static_cast<std::size_t>(sk.boneCount()), Bone{});
+    for (int b = 0; b < sk.boneCount(); ++b) {
+        Bone& bone = bones_[static_cast<std::size_t>(b)];
+        bone.transform = transform().findDeep(sk.boneName(b));
+        int parent = sk.parent(b);
+        bone.expectedParent = parent < 0 ? &transform() : bones_[static_cast<std::size_t>(parent)].transform.get();
+    }
+}
+
+bool AnimationController::rebind() {
+    bindTried_ = false;
+    return bind();
+}
+
+void AnimationController::setController(Ref<AnimationControllerAsset> asset) {
+    controller = std::move(asset);
+    overrides_.reset();
+    bindTried_ = false;
+    bind();
+}
+
+void AnimationController::setOverrideController(std::shared_ptr<AnimationOverrideController> overrides) {
+    const bool sameBase = overrides && instance_ && overrides->base() == content_;
+    overrides_ = std::move(overrides);
+    if (sameBase) {
+        appliedRevision_ = 0;
+        syncOverrides();
+        return;
+    }
+    bindTried_ = false;
+    bind();
+}
+
+void AnimationController::syncOverrides() {
+    if (!overrides_ || !instance_ || overrides_->revision() == appliedRevision_) return;
+    ClipOverrides slots = instance_->overrides();
+    ClipOverrideList pairs;
+    overrides_->getOverrides(pairs);
+    for (const auto& p : pairs.pairs()) slots.set(p.name, p.replacement);
+    instance_->applyOverrides(slots);
+    appliedRevision_ = overrides_->revision();
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+bool AnimationController::hasParameter(std::string_view name) {
+    AnimationInstance* i = instance();
+    return i && i->parameterId(name) >= 0;
+}
+
+void AnimationController::setFloat(std::string_view name, float value) {
+    if (AnimationInstance* i = instance()) i->setFloat(name, value);
+}
+
+void AnimationController::setFloat(std::string_view name, float target, float dampTime, float deltaTime) {
+    if (AnimationInstance* i = instance()) i->setFloat(name, target, dampTime, deltaTime);
+}
+
+float AnimationController::getFloat(std::string_view name) {
+    AnimationInstance* i = instance();
+    return i ? i->getFloat(name) : 0.0f;
+}
+
+void AnimationController::setInt(std::string_view name, int value) {
+    if (AnimationInstance* i = instance()) i->setInt(name, value);
+}
+
+int AnimationController::getInt(std::string_view name) {
+    AnimationInstance* i = instance();
+    return i ? i->getInt(name) : 0;
+}
+
+void AnimationController::setBool(std::string_view name, bool value) {
+    if (AnimationInstance* i = instance()) i->setBool(name, value);
+}
+
+bool AnimationController::getBool(std::string_view name) {
+    AnimationInstance* i = instance();
+    return i && i->getBool(name);
+}
+
+void AnimationController::setTrigger(std::string_view name) {
+    if (AnimationInstance* i = instance()) i->setTrigger(name);
+}
+
+void AnimationController::resetTrigger(std::string_view name) {
+    if (AnimationInstance* i = instance()) i->resetTrigger(name);
+}
+
+// ---- Layers and states ---------------------------------------------------------------------
+
+int AnimationController::layerCount() {
+    AnimationInstance* i = instance();
+    return i ? i->layerCount() : 0;
+}
+
+int AnimationController::layerIndex(std::string_view name) {
+    AnimationInstance* i = instance();
+    return i ? i->layerIndex(name) : -1;
+}
+
+float AnimationController::layerWeight(int layer) {
+    AnimationInstance* i = instance();
+    return i ? i->layerWeight(layer) : 0.0f;
+}
+
+void AnimationController::setLayerWeight(int layer, float weight) {
+    if (AnimationInstance* i = instance()) i->setLayerWeight(layer, weight);
+}
+
+StateInfo AnimationController::currentState(int layer) {
+    AnimationInstance* i = instance();
+    return i ? i->currentState(layer) : StateInfo{};
+}
+
+StateInfo AnimationController::nextState(int layer) {
+    AnimationInstance* i = instance();
+    return i ? i->nextState(layer) : StateInfo{};
+}
+
+bool AnimationController::isInTransition(int layer) {
+    AnimationInstance* i = instance();
+    return i && i->isInTransition(layer);
+}
+
+bool AnimationController::isPlaying(int layer, std::string_view state) {
+    AnimationInstance* i = instance();
+    return i && (i->currentState(layer).is(state) || i->nextState(layer).is(state));
+}
+
+bool AnimationController::isPlayingTag(int layer, std::string_view tag) {
+    AnimationInstance* i = instance();
+    return i && (i->currentState(layer).hasTag(tag) || i->nextState(layer).hasTag(tag));
+}
+
+bool AnimationController::play(std::string_view state, int layer, std::optional<float> normalizedTime) {
+    AnimationInstance* i = instance();
+    return i && i->play(state, layer, normalizedTime);
+}
+
+bool AnimationController::crossFade(std::string_view state, float duration, int layer,
+                                    std::optional<float> normalizedTime) {
+    AnimationInstance* i = instance();
+    return i && i->crossFade(state, duration, layer, normalizedTime);
+}
+
+float AnimationController::clipLength(std::string_view slot) {
+    AnimationInstance* i = instance();
+    if (!i) return 0.0f;
+    syncOverrides();
+    return i->clipLength(slot);
+}
+
+// ---- Bones -----------------------------------------------------------------------------------
+
+Transform* AnimationController::boneTransform(HumanBone bone) {
+    AnimationInstance* i = instance();
+    if (!i) return nullptr;
+    int b = i->humanBone(bone);
+    return b < 0 ? nullptr : bones_[static_cast<std::size_t>(b)].transform.get();
+}
+
+Transform* AnimationController::boneTransform(std::string_view boneName) {
+    AnimationInstance* i = instance();
+    if (!i) return nullptr;
+    int b = i->skeleton().resolve(boneName);
+    return b < 0 ? nullptr : bones_[static_cast<std::size_t>(b)].transform.get();
+}
+
+// ---- Inverse kinematics ----------------------------------------------------------------------
+
+void AnimationController::setIKPosition(LimbGoal goal, const Vec3& position) {
+    if (IkRequest* r = ikRequest()) r->setGoalPosition(goal, position);
+}
+void AnimationController::setIKRotation(LimbGoal goal, const Quat& rotation) {
+    if (IkRequest* r = ikRequest()) r->setGoalRotation(goal, rotation);
+}
+void AnimationController::setIKPositionWeight(LimbGoal goal, float weight) {
+    if (IkRequest* r = ikRequest()) r->setGoalPositionWeight(goal, weight);
+}
+void AnimationController::setIKRotationWeight(LimbGoal goal, float weight) {
+    if (IkRequest* r = ikRequest()) r->setGoalRotationWeight(goal, weight);
+}
+Vec3 AnimationController::getIKPosition(LimbGoal goal) {
+    IkRequest* r = ikRequest();
+    return r ? r->goal(goal).position : Vec3(0);
+}
+Quat AnimationController::getIKRotation(LimbGoal goal) {
+    IkRequest* r = ikRequest();
+    return r ? r->goal(goal).rotation : identityQuat();
+}
+void AnimationController::setIKHintPosition(LimbHint hint, const Vec3& position) {
+    if (IkRequest* r = ikRequest()) r->setHintPosition(hint, position);
+}
+void AnimationController::setIKHintPositionWeight(LimbHint hint, float weight) {
+    if (IkRequest* r = ikRequest()) r->setHintWeight(hint, weight);
+}
+void AnimationController::setLookAtPosition(const Vec3& position) {
+    if (IkRequest* r = ikRequest()) r->setLookAtPosition(position);
+}
+void AnimationController::setLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                          float clampWeight) {
+    if (IkRequest* r = ikRequest()) r->setLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
+Vec3 AnimationController::bodyPosition() {
+    IkRequest* r = ikRequest();
+    return r ? r->bodyPosition() : Vec3(0);
+}
+void AnimationController::setBodyPosition(const Vec3& position) {
+    if (IkRequest* r = ikRequest()) r->setBodyPosition(position);
+}
+void AnimationController::setBoneLocalRotation(HumanBone bone, const Quat& rotation) {
+    if (IkRequest* r = ikRequest()) r->setBoneLocalRotation(instance_->humanBone(bone), rotation);
+}
+
+// ---- One frame ---------------------------------------------------------------------------------
+
+void AnimationController::animate(float deltaTime) {
+    AnimationInstance* inst = instance();
+    if (!inst) return;
+    syncOverrides();
+    const AnimationFrame& frame = inst->update(deltaTime);
+    // Callbacks may rebind, which replaces the instance the frame belongs to.
+    handRootMotion(frame);
+    if (instance_.get() != inst) return;
+    dispatchEvents(frame);
+    if (instance_.get() != inst) return;
+    runInverseKinematics();
+    if (instance_.get() != inst) return;
+    writePose();
+}
+
+void AnimationController::handRootMotion(const AnimationFrame& frame) {
+    Transform& t = transform();
+    const Quat rotation = t.rotation();
+    deltaPosition_ = frame.worldDeltaPosition(rotation);
+    rootRotation_ = frame.rootRotation(rotation);
+    deltaRotation_ = glm::normalize(rootRotation_ * glm::inverse(rotation));
+    AnimationInstance* inst = instance_.get();
+    bool handled = false;
+    forEachListener(object(), this, HookRootMotion, [&](Component& c) {
+        handled = true;
+        c.onRootMotion();
+        return instance_.get() == inst;
+    });
+    if (!handled && applyRootMotion) t.setPositionAndRotation(t.position() + deltaPosition_, rootRotation_);
+}
+
+void AnimationController::dispatchEvents(const AnimationFrame& frame) {
+    if (frame.events.empty()) return;
+    const AnimationEventHandlers& handlers = AnimationEventHandlers::instance();
+    AnimationInstance* inst = instance_.get();
+    for (const FiredEvent& fired : frame.events) {
+        const ClipEvent& ev = *fired.event;
+        AnimationEvent e;
+        e.function = ev.function;
+        e.argument = ev.argument;
+        e.floatParameter = ev.floatValue;
+        e.intParameter = ev.intValue;
+        e.stringParameter = ev.stringValue;
+        e.clip = fired.clip ? std::string_view(fired.clip->name) : std::string_view();
+        e.layer = fired.layer;
+        e.weight = fired.weight;
+        bool handled = false;
+        for (std::size_t i = 0; i < object().components().size(); ++i) {
+            Component* c = object().components()[i].get();
+            if (!c->isActiveAndEnabled()) continue;
+            if (handlers.dispatch(*c, e)) handled = true;
+            if (instance_.get() != inst || !isActiveAndEnabled()) return;
+        }
+        if (!handled) {
+            const std::string key = "event:" + ev.function;
+            if (std::find(reported_.begin(), reported_.end(), key) == reported_.end()) {
+                reported_.push_back(key);
+                log().warning("Animation event \"" + ev.function + "\" of clip \"" + std::string(e.clip) +
+                                  "\" has no operation on \"" + object().name() + "\".",
+                              this);
+            }
+        }
+    }
+}
+
+void AnimationController::runInverseKinematics() {
+    AnimationInstance* inst = instance_.get();
+    if (inst->ikLayers().empty()) return;
+    bool anyListener = false;
+    forEachListener(object(), this, HookInverseKinematics, [&](Component&) {
+        anyListener = true;
+        return false;
+    });
+    if (!anyListener) return;
+    inst->beginIk(transform().position(), transform().rotation());
+    ikActive_ = true;
+    for (std::size_t l = 0; l < inst->ikLayers().size(); ++l) {
+        ikLayer_ = inst->ikLayers()[l];
+        bool same = true;
+        forEachListener(object(), this, HookInverseKinematics, [&](Component& c) {
+            c.onInverseKinematics(ikLayer_);
+            same = instance_.get() == inst;
+            return same;
+        });
+        if (!same) {
+            ikActive_ = false;
+            return;
+        }
+    }
+    ikActive_ = false;
+    ikLayer_ = -1;
+    inst->applyIk();
+    ikApplied_ = true;  // applyIk keeps the world pose in step
+}
+
+void AnimationController::writePose() {
+    AnimationInstance& inst = *instance_;
+    const Pose& pose = inst.localPose();
+    bool worldReady = ikApplied_;
+    ikApplied_ = false;
+    for (std::size_t b = 0; b < bones_.size(); ++b) {
+        Transform* t = bones_[b].transform.get();
+        if (!t) continue;
+        if (t->parent() == bones_[b].expectedParent) {
+            t->setLocalPosition(pose.positions[b]);
+            t->setLocalRotation(pose.rotations[b]);
+            continue;
+        }
+        // A bone object placed elsewhere in the hierarchy takes its world pose.
+        if (!worldReady) {
+            inst.computeWorldPose(transform().position(), transform().rotation());
+            worldReady = true;
+        }
+        const WorldPose& world = inst.worldPose();
+        t->setPositionAndRotation(world.positions[b], world.rotations[b]);
+    }
+}
+
+}  // namespace Halvenmark::Fennick::Platform
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AnimationController)

@@ -1,35 +1,157 @@
 #pragma once
-// The animation controller component: named parameters that the animation
-// state machine reads. (Playback is driven by the animation system.)
+// The animation controller component: plays a controller asset on the
+// skeleton of its object. Bones are ordinary child objects, found by name;
+// every frame the animation system (phase 3) advances the controller, hands
+// root motion to the components of the same object, calls the operations its
+// clip events name, runs their inverse-kinematics calls per IK layer and
+// writes the pose onto the bone objects.
+//
+// The controller binds on first use: parameters, states and layers answer
+// from then on. Without a controller asset everything is inert (setters do
+// nothing, getters give 0 / false / invalid states).
 
+#include "platform/animation/animation_instance.hpp"
+#include "platform/animation_scene/animation_assets.hpp"
+#include "platform/animation_scene/override_controller.hpp"
 #include "platform/component.hpp"
 #include "platform/reflection.hpp"
 
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Halvenmark::Fennick::Platform {
 
 class AnimationController : public Component {
 public:
-    void setFloat(const std::string& name, float value) { floats_[name] = value; }
-    float getFloat(const std::string& name) const { return find(floats_, name, 0.0f); }
-    void setInt(const std::string& name, int value) { ints_[name] = value; }
-    int getInt(const std::string& name) const { return find(ints_, name, 0); }
-    void setBool(const std::string& name, bool value) { bools_[name] = value; }
-    bool getBool(const std::string& name) const { return find(bools_, name, false); }
-    void setTrigger(const std::string& name) { bools_[name] = true; }
-    void resetTrigger(const std::string& name) { bools_[name] = false; }
+    Ref<AnimationControllerAsset> controller;
+    Ref<SkeletonAsset> avatar;  // bones and humanoid bone map; none: a skeleton without bones
+    // Without a component that takes root motion itself, the object is moved by it.
+    bool applyRootMotion = true;
+    FENNICK_FIELDS(controller, avatar, applyRootMotion)
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // ---- Controller and binding ----------------------------------------------------
+    // Plays another controller asset (empty: none), starting from its entry states.
+    void setController(Ref<AnimationControllerAsset> asset);
+    // Plays an override controller: its base becomes the controller and its
+    // clips fill their slots; later changes to it are picked up before the next
+    // update. Null goes back to the plain controller asset.
+    void setOverrideController(std::shared_ptr<AnimationOverrideController> overrides);
+    const std::shared_ptr<AnimationOverrideController>& overrideController() const { return overrides_; }
+    // The controller content in use (the override controller's base while one plays).
+    std::shared_ptr<const ControllerAsset> controllerContent();
+    // Maps bones to child objects again and starts over: entry states, default
+    // parameters and layer weights. False when nothing can be bound.
+    bool rebind();
+    bool isBound() { return instance() != nullptr; }
+    // The playing instance (binding first if needed); null when unbound.
+    AnimationInstance* instance();
+
+    // ---- Parameters --------------------------------------------------------------------
+    bool hasParameter(std::string_view name);
+    void setFloat(std::string_view name, float value);
+    // Critically damped toward `target` with damping time `dampTime` over `deltaTime`.
+    void setFloat(std::string_view name, float target, float dampTime, float deltaTime);
+    float getFloat(std::string_view name);
+    void setInt(std::string_view name, int value);
+    int getInt(std::string_view name);
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name);
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+
+    // ---- Layers ---------------------------------------------------------------------------
+    int layerCount();
+    int layerIndex(std::string_view name);
+    float layerWeight(int layer);
+    void setLayerWeight(int layer, float weight);
+
+    // ---- States -----------------------------------------------------------------------------
+    StateInfo currentState(int layer);
+    StateInfo nextState(int layer);  // invalid outside a transition
+    bool isInTransition(int layer);
+    // The current state (or, in a transition, the next one) has this name / tag.
+    bool isPlaying(int layer, std::string_view state);
+    bool isPlayingTag(int layer, std::string_view tag);
+    // A layer of -1 picks the first layer that has the state; false for an unknown state.
+    bool play(std::string_view state, int layer = -1, std::optional<float> normalizedTime = std::nullopt);
+    bool crossFade(std::string_view state, float duration, int layer = -1,
+                   std::optional<float> normalizedTime = std::nullopt);
+
+    // ---- Clips -----------------------------------------------------------------------------
+    // Length of the clip that plays in a slot (the override when set); 0 when unknown.
+    float clipLength(std::string_view slot);
+
+    // ---- Bones -------------------------------------------------------------------------------
+    // The child object a humanoid bone (or a skeleton bone by name) is mapped to.
+    Transform* boneTransform(HumanBone bone);
+    Transform* boneTransform(std::string_view boneName);
+
+    // ---- Root motion of the current frame (world space) ----------------------------------
+    Vec3 deltaPosition() const { return deltaPosition_; }
+    Quat deltaRotation() const { return deltaRotation_; }
+    // The object's rotation after this frame's root turn.
+    Quat rootRotation() const { return rootRotation_; }
+
+    // ---- Inverse kinematics (inside onInverseKinematics; ignored elsewhere) ------------
+    // The request of the running pass, or null outside it.
+    IkRequest* ikRequest() { return ikActive_ && instance_ ? &instance_->ik() : nullptr; }
+    int ikLayer() const { return ikActive_ ? ikLayer_ : -1; }
+    void setIKPosition(LimbGoal goal, const Vec3& position);
+    void setIKRotation(LimbGoal goal, const Quat& rotation);
+    void setIKPositionWeight(LimbGoal goal, float weight);
+    void setIKRotationWeight(LimbGoal goal, float weight);
+    Vec3 getIKPosition(LimbGoal goal);
+    Quat getIKRotation(LimbGoal goal);
+    void setIKHintPosition(LimbHint hint, const Vec3& position);
+    void setIKHintPositionWeight(LimbHint hint, float weight);
+    void setLookAtPosition(const Vec3& position);
+    void setLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
+                         float clampWeight = 0.5f);
+    Vec3 bodyPosition();
+    void setBodyPosition(const Vec3& position);
+    void setBoneLocalRotation(HumanBone bone, const Quat& rotation);
+
+    // ---- Engine --------------------------------------------------------------------------------
+    // One frame: advance, root motion, events, inverse kinematics, pose (the animation system).
+    void animate(float deltaTime);
 
 private:
-    template <class V>
-    static V find(const std::map<std::string, V, std::less<>>& m, const std::string& k, V fallback) {
-        auto it = m.find(k);
-        return it == m.end() ? fallback : it->second;
-    }
-    std::map<std::string, float, std::less<>> floats_;
-    std::map<std::string, int, std::less<>> ints_;
-    std::map<std::string, bool, std::less<>> bools_;
+    bool bind();
+    void mapBones();
+    void syncOverrides();
+    void handRootMotion(const AnimationFrame& frame);
+    void dispatchEvents(const AnimationFrame& frame);
+    void runInverseKinematics();
+    void writePose();
+    void reportOnce(const std::string& message);
+
+    std::shared_ptr<const ControllerAsset> content_;
+    std::shared_ptr<const Skeleton> skeleton_;
+    std::unique_ptr<AnimationInstance> instance_;
+    std::shared_ptr<AnimationOverrideController> overrides_;
+    std::uint64_t appliedRevision_ = 0;
+    bool bindTried_ = false;
+
+    struct Bone {
+        Ref<Transform> transform;
+        Transform* expectedParent = nullptr;  // local pose applies directly when this is the parent
+    };
+    std::vector<Bone> bones_;
+    bool ikApplied_ = false;  // this frame's world pose is up to date
+
+    Vec3 deltaPosition_{0};
+    Quat deltaRotation_ = identityQuat();
+    Quat rootRotation_ = identityQuat();
+    bool ikActive_ = false;
+    int ikLayer_ = -1;
+    std::vector<std::string> reported_;
 };
 
 }  // namespace Halvenmark::Fennick::Platform
