@@ -1,5 +1,10 @@
 #include "session/helper.hpp"
 
+#include "platform/animation/animation_instance.hpp"
+#include "platform/animation/clip.hpp"
+#include "session/project_settings.hpp"
+#include "ui/ui_manager.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +66,7 @@ void Helper::ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys, const std::a
 void Helper::ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys, const std::array<GamepadCodes, 18>& codes) {
     if (gamepadKeys.size() < codes.size()) gamepadKeys.resize(codes.size(), P::KeyCode::None);
     for (std::size_t i = 0; i < codes.size(); ++i)
-        if (static_cast<int>(codes[i]) < 20) gamepadKeys[i] = KeyFor(codes[i]);
+        if (int n = static_cast<int>(codes[i]); n >= 0 && n < 20) gamepadKeys[i] = KeyFor(codes[i]);
 }
 
 void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, 18>& codes) {
@@ -102,6 +107,20 @@ bool Helper::CheckGamepadAxisButton(const P::InputState& input, int number,
     }
     if (std::abs(a) < 0.2f) pressed = false;
     return false;
+}
+
+bool Helper::IsTouchMode(const P::Application& app, const ProjectSettings* projectSettings) {
+    return app.isMobilePlatform || (projectSettings && projectSettings->mobileDebug);
+}
+
+// ---- Touch buttons --------------------------------------------------------------------
+
+void Helper::addEventTriger(P::SceneObject& button, std::function<void()> down, std::function<void()> up) {
+    auto* trigger = button.getComponent<P::EventTrigger>();
+    if (!trigger) trigger = button.addComponent<P::EventTrigger>();
+    trigger->triggers.clear();
+    trigger->addEntry(P::EventTriggerType::PointerDown, std::move(down));
+    trigger->addEntry(P::EventTriggerType::PointerUp, std::move(up));
 }
 
 // ---- Position tests -------------------------------------------------------------------
@@ -161,6 +180,15 @@ void Helper::EnableAllParents(P::SceneObject& childObject) {
     for (P::Transform* t = &childObject.transform(); t; t = t->parent()) t->object().setActive(true);
 }
 
+Helper::ClipPlanePoints Helper::NearPoints(const P::Vec3& pos, const P::Camera& camera) {
+    const P::Transform& t = camera.transform();
+    float near = camera.nearClipPlane;
+    float h = near * std::tan(camera.fieldOfView * 0.5f * P::kDeg2Rad);
+    float w = h * camera.aspect();
+    P::Vec3 right = t.right() * w, up = t.up() * h, ahead = pos + t.forward() * near;
+    return {ahead + right + up, ahead - right + up, ahead + right - up, ahead - right - up};
+}
+
 // ---- Construction ---------------------------------------------------------------------
 
 P::Camera* Helper::NewCamera(const std::string& name, P::Transform* parent, const std::string& type) {
@@ -177,6 +205,140 @@ P::Camera* Helper::NewCamera(const std::string& name, P::Transform* parent, cons
         camera->nearClipPlane = 0.01f;
     }
     return camera;
+}
+
+P::SceneObject* Helper::NewCanvas(const std::string& name, P::Transform* parent) {
+    P::Scene* scene = parent ? parent->scene() : nullptr;
+    if (!scene) return nullptr;
+    P::SceneObject* obj = P::createInterfaceObject(*scene, name, parent);
+    obj->addComponent<P::Canvas>()->renderMode = P::CanvasMode::WorldSpace;
+    obj->addComponent<P::GraphicRaycaster>();
+    return obj;
+}
+
+P::SceneObject* Helper::NewUIElement(const std::string& name, P::Transform* parent, const P::Vec2& position,
+                                     const P::Vec2& size, const P::Vec3& scale) {
+    P::Scene* scene = parent ? parent->scene() : nullptr;
+    if (!scene) return nullptr;
+    P::SceneObject* obj = P::createInterfaceObject(*scene, name, parent);
+    auto& rt = static_cast<P::RectangleTransform&>(obj->transform());
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    rt.setLocalScale(scale);
+    obj->setLayer(P::kUILayer);
+    return obj;
+}
+
+P::SceneObject* Helper::NewObject(P::Transform* parent, const std::string& name, PrimitiveType type,
+                                  const P::Color& color, float size, int mode) {
+    (void)type;
+    (void)color;
+    (void)mode;
+    P::Scene* scene = parent ? parent->scene() : nullptr;
+    if (!scene) return nullptr;
+    P::SceneObject* obj = scene->createObject(name, parent);
+    obj->setHideInHierarchy(true);
+    obj->transform().setLocalPosition(P::Vec3(0));
+    obj->transform().setLocalRotation(P::identityQuat());
+    obj->transform().setLocalScale(P::Vec3(size / 100.0f));
+    obj->setLayer(P::layerFromName("Character"));
+    return obj;
+}
+
+std::unique_ptr<P::Material> Helper::NewMaterial(const P::Color& color) {
+    auto m = std::make_unique<P::Material>();
+    m->shader = "Standard";
+    m->color = {color.r, color.g, color.b, 0};
+    ChangeShaderMode::ChangeRenderMode(*m, ChangeShaderMode::BlendMode::Fade);
+    return m;
+}
+
+void Helper::ChangeShaderMode::ChangeRenderMode(P::Material& m, BlendMode blendMode) {
+    struct Setup {
+        int src, dst, zWrite;
+        bool alphaTest, alphaBlend, premultiply;
+        int queue;
+    };
+    static constexpr Setup kSetups[] = {
+        {1, 0, 1, false, false, false, -1},    // Opaque
+        {1, 0, 1, true, false, false, 2450},   // Cutout
+        {5, 10, 0, false, true, false, 3000},  // Fade
+        {1, 10, 0, false, false, true, 3000},  // Transparent
+    };
+    int i = static_cast<int>(blendMode);
+    if (i < 0 || i > 3) return;
+    const Setup& s = kSetups[i];
+    m.setInt("_SrcBlend", s.src);
+    m.setInt("_DstBlend", s.dst);
+    m.setInt("_ZWrite", s.zWrite);
+    auto keyword = [&](const char* k, bool on) { on ? m.enableKeyword(k) : m.disableKeyword(k); };
+    keyword("_ALPHATEST_ON", s.alphaTest);
+    keyword("_ALPHABLEND_ON", s.alphaBlend);
+    keyword("_ALPHAPREMULTIPLY_ON", s.premultiply);
+    m.renderQueue = s.queue;
+}
+
+// ---- Animation clip overrides -----------------------------------------------------------
+
+Helper::AnimationClipOverrides::ClipPtr Helper::AnimationClipOverrides::operator[](std::string_view name) const {
+    for (const auto& [source, replacement] : *this)
+        if (source && source->name == name) return replacement;
+    return nullptr;
+}
+
+void Helper::AnimationClipOverrides::set(std::string_view name, ClipPtr clip) {
+    for (auto& [source, replacement] : *this)
+        if (source && source->name == name) {
+            replacement = std::move(clip);
+            return;
+        }
+}
+
+Helper::AnimationClipOverrides Helper::AnimationClipOverrides::from(const P::ClipOverrides& overrides) {
+    AnimationClipOverrides out(overrides.size());
+    for (const auto& e : overrides.entries()) out.emplace_back(e.original, e.replacement);
+    return out;
+}
+
+void Helper::AnimationClipOverrides::applyTo(P::ClipOverrides& overrides) const {
+    for (const auto& e : overrides.entries())
+        for (const auto& [source, replacement] : *this)
+            if (source && source == e.original) {
+                overrides.set(e.name, replacement);
+                break;
+            }
+}
+
+// ---- Camera culling mask ----------------------------------------------------------------
+
+void Helper::CameraExtensions::LayerCullingShow(P::Camera& cam, const std::string& layer) {
+    if (int l = P::layerFromName(layer); l >= 0) cam.showLayer(l);
+}
+
+void Helper::CameraExtensions::LayerCullingHide(P::Camera& cam, const std::string& layer) {
+    if (int l = P::layerFromName(layer); l >= 0) cam.hideLayer(l);
+}
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+void Helper::ChangeButtonColor(P::Button& button, const P::Color& color, const P::Ref<P::Sprite>& sprite) {
+    if (button.transition == P::SelectableTransition::SpriteSwap) {
+        if (P::SpriteImage* img = button.image(); img && sprite) img->sprite = sprite;
+    } else if (button.transition == P::SelectableTransition::ColorTint) {
+        button.colors.normalColor = color;
+    }
+}
+
+void Helper::ChangeButtonColor(UIManager& uiManager, int slot, const std::string& type) {
+    if (slot < 0 || slot >= 8) return;
+    auto& wheel = uiManager.CharacterUI.Inventory;
+    const P::Ref<P::Button>& button = wheel.WeaponsButtons[static_cast<std::size_t>(slot)];
+    if (!button) return;
+    if (type == "norm")
+        ChangeButtonColor(*button, wheel.normButtonsColors[static_cast<std::size_t>(slot)],
+                          wheel.normButtonsSprites[static_cast<std::size_t>(slot)]);
+    else
+        ChangeButtonColor(*button, button->colors.highlightedColor, button->spriteState.highlightedSprite);
 }
 
 }  // namespace Halvenmark::Fennick::Scripts

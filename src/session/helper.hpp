@@ -1,15 +1,28 @@
 #pragma once
 // General helpers: the shared enumerations, the level's spawn records, the
-// environment mask, input-binding conversion and the position tests used by
-// the character-switch flight.
+// environment mask, input-binding conversion and touch mode, the touch-button
+// wiring, the position tests used by the character-switch flight, angle and
+// vector maths, object, canvas and marker construction, clip overrides,
+// culling-mask edits and button recolouring.
 
 #include "platform/engine.hpp"
 #include "platform/camera.hpp"
+#include "platform/ui/elements.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+namespace Halvenmark::Fennick::Platform {
+struct Clip;
+class ClipOverrides;
+}  // namespace Halvenmark::Fennick::Platform
 
 namespace Halvenmark::Fennick::Scripts {
 
@@ -18,6 +31,8 @@ namespace P = Halvenmark::Fennick::Platform;
 class SpawnZone;
 class EnemyController;
 class MovementBehavior;
+class ProjectSettings;
+class UIManager;
 
 class Helper {
 public:
@@ -83,6 +98,28 @@ public:
                                        const std::vector<std::string>& gamepadButtonsAxes,
                                        std::array<bool, 18>& hasAxisButtonPressed, const std::string& type,
                                        AxisButtonValue value);
+    // Touch mode: a mobile platform, or the project's `mobileDebug` switch.
+    static bool IsTouchMode(const P::Application& app, const ProjectSettings* projectSettings);
+
+    // ---- Touch buttons ------------------------------------------------------------------
+    // Wires the fifteen touch buttons (UIManager::uiButtons order) to the
+    // inventory's and the character's operations. A click reaction replaces the
+    // button's click listeners; a press-and-release reaction replaces its event
+    // trigger's entries and leaves the click listeners alone. Buttons 9 (pause)
+    // and 12 (switch character) belong to UIHelper::SetMobileButtons. Reactions
+    // hold weak references: once the inventory or character is gone they do
+    // nothing. Written over the two types so it needs only the operations it calls.
+    template <class Inventory, class Character>
+    static void AddButtonsEvents(const std::array<P::Ref<P::Button>, 15>& buttons, Inventory* manager,
+                                 Character* controller);
+    // `type` "Attack", "Sprint", "Crouch" or "Inventory": gives the button an
+    // event trigger if it has none, clears its entries and adds pointer down,
+    // then pointer up, with that type's reactions (none for any other type).
+    template <class Inventory, class Character>
+    static void addEventTriger(P::SceneObject& button, Inventory* manager, Character* controller,
+                               const std::string& type);
+    // The same with the two reactions given (either may be empty).
+    static void addEventTriger(P::SceneObject& button, std::function<void()> down, std::function<void()> up);
 
     // ---- Position tests -------------------------------------------------------------------
     static P::Vec3 MoveObjInNewPosition(const P::Vec3& position, const P::Vec3& newPosition, float speed);
@@ -110,10 +147,168 @@ public:
     // Activates the object and every ancestor up to the root.
     static void EnableAllParents(P::SceneObject& childObject);
 
+    // The four corners of the camera's near-plane rectangle moved to `pos`.
+    struct ClipPlanePoints {
+        P::Vec3 UpperRight{0}, UpperLeft{0}, LowerRight{0}, LowerLeft{0};
+    };
+    static ClipPlanePoints NearPoints(const P::Vec3& pos, const P::Camera& camera);
+
     // ---- Construction -----------------------------------------------------------------
     // A camera object; type "GameManager" keeps the engine's default settings, any other
     // type gives the overlay settings (culling mask 256, depth 1, depth-only clear, near 0.01).
     static P::Camera* NewCamera(const std::string& name, P::Transform* parent, const std::string& type);
+    // A world-space canvas (rectangle transform, canvas, graphic ray-caster) named `name` under `parent`.
+    static P::SceneObject* NewCanvas(const std::string& name, P::Transform* parent);
+    // An interface element under `parent`: anchored at `position` with size `size`, local scale
+    // `scale`, on layer 5.
+    static P::SceneObject* NewUIElement(const std::string& name, P::Transform* parent, const P::Vec2& position,
+                                        const P::Vec2& size, const P::Vec3& scale);
+
+    // Authoring marker objects: hidden from the hierarchy, scale size / 100, at
+    // the parent's origin, on layer "Character". The platform has no mesh
+    // renderer component yet, so markers carry no visible primitive;
+    // NewMaterial gives the faded material one would use.
+    FENNICK_NESTED_ENUM(PrimitiveType, Cube, Sphere)
+    static P::SceneObject* NewObject(P::Transform* parent, const std::string& name, PrimitiveType type,
+                                     const P::Color& color, float size, int mode);
+    static std::unique_ptr<P::Material> NewMaterial(const P::Color& color);
+    // The ten hand and elbow targets of a weapon's IK object set, under
+    // `parent`, in the fields RightObject, LeftObject, RightAimObject,
+    // LeftAimObject, RightCrouchObject, LeftCrouchObject, RightWallObject,
+    // LeftWallObject, RightElbowObject, LeftElbowObject. `adjusment` and `hide`
+    // choose which markers would show a primitive; `mode` is passed through.
+    template <class IKObjects>
+    static void CreateObjects(IKObjects& IkObjects, P::Transform* parent, bool adjusment, bool hide, float size,
+                              int mode);
+
+    // The standard material's blend set-ups.
+    class ChangeShaderMode {
+    public:
+        FENNICK_NESTED_ENUM(BlendMode, Opaque, Cutout, Fade, Transparent)
+        static void ChangeRenderMode(P::Material& standardShaderMaterial, BlendMode blendMode);
+    };
+
+    // ---- Animation clip overrides -----------------------------------------------------
+    // (source clip, replacement clip) pairs of an override controller.
+    class AnimationClipOverrides : public std::vector<std::pair<std::shared_ptr<const P::Clip>,
+                                                                std::shared_ptr<const P::Clip>>> {
+    public:
+        using ClipPtr = std::shared_ptr<const P::Clip>;
+        AnimationClipOverrides() = default;
+        explicit AnimationClipOverrides(int capacity) { reserve(static_cast<std::size_t>(std::max(0, capacity))); }
+        using vector::operator[];
+        // The replacement of the first pair whose source clip is named `name`; empty when none.
+        ClipPtr operator[](std::string_view name) const;
+        // Replaces that pair's replacement; nothing happens when no source clip has that name.
+        void set(std::string_view name, ClipPtr clip);
+        // The pairs of an animation's overrides, and back.
+        static AnimationClipOverrides from(const P::ClipOverrides& overrides);
+        void applyTo(P::ClipOverrides& overrides) const;
+    };
+
+    // ---- Camera culling mask ----------------------------------------------------------
+    class CameraExtensions {
+    public:
+        // Unknown layer names change nothing.
+        static void LayerCullingShow(P::Camera& cam, const std::string& layer);
+        static void LayerCullingHide(P::Camera& cam, const std::string& layer);
+        static void LayerCullingShow(P::Camera& cam, int layerMask) { cam.cullingMask |= layerMask; }
+        static void LayerCullingHide(P::Camera& cam, int layerMask) { cam.cullingMask &= ~layerMask; }
+    };
+
+    // ---- Buttons ------------------------------------------------------------------------
+    // A sprite-swap button shows `sprite` (when given) in its image; a
+    // colour-tint button gets `color` as its normal colour; other transitions
+    // are left alone.
+    static void ChangeButtonColor(P::Button& button, const P::Color& color, const P::Ref<P::Sprite>& sprite);
+    // Inventory wheel slot button `slot` (0..7): "norm" restores its captured
+    // normal colour and sprite; any other type shows its own highlighted colour and sprite.
+    static void ChangeButtonColor(UIManager& uiManager, int slot, const std::string& type);
 };
+
+// ---- Template definitions -----------------------------------------------------------------
+
+template <class Inventory, class Character>
+void Helper::addEventTriger(P::SceneObject& button, Inventory* manager, Character* controller,
+                            const std::string& type) {
+    P::Ref<Inventory> inv(manager);
+    P::Ref<Character> ch(controller);
+    std::function<void()> down, up;
+    if (type == "Attack") {
+        down = [inv] { if (inv) inv->UIAttack(); };
+        up = [inv] { if (inv) inv->UIEndAttack(); };
+    } else if (type == "Sprint") {
+        down = [ch] { if (ch) ch->Sprint(true, "press"); };
+        up = [ch] { if (ch) ch->Sprint(false, "press"); };
+    } else if (type == "Crouch") {
+        down = [ch] { if (ch) ch->Crouch(true, "press"); };
+        up = [ch] { if (ch) ch->Crouch(false, "press"); };
+    } else if (type == "Inventory") {
+        down = [inv] { if (inv) inv->pressedUIInventoryButton = true; };
+        up = [inv] { if (inv) inv->pressedUIInventoryButton = false; };
+    }
+    addEventTriger(button, std::move(down), std::move(up));
+}
+
+template <class Inventory, class Character>
+void Helper::AddButtonsEvents(const std::array<P::Ref<P::Button>, 15>& buttons, Inventory* manager,
+                              Character* controller) {
+    P::Ref<Inventory> inv(manager);
+    P::Ref<Character> ch(controller);
+    auto click = [&](std::size_t index, std::function<void()> reaction) {
+        if (!buttons[index]) return;
+        buttons[index]->onClick.removeAllListeners();
+        buttons[index]->onClick.addListener(std::move(reaction));
+    };
+    auto trigger = [&](std::size_t index, const char* type) {
+        if (buttons[index]) addEventTriger(buttons[index]->object(), manager, controller, type);
+    };
+    // The press-or-click switches come from the character's bindings.
+    bool pressSprint = false, pressCrouch = false, pressInventory = false;
+    if (controller && controller->projectSettings) {
+        pressSprint = controller->projectSettings->PressSprintButton;
+        pressCrouch = controller->projectSettings->PressCrouchButton;
+        pressInventory = controller->projectSettings->PressInventoryButton;
+    }
+    click(0, [inv] { if (inv) inv->UIAim(); });
+    click(1, [inv] { if (inv) inv->UIReload(); });
+    click(2, [ch] { if (ch) ch->ChangeCameraType(); });
+    click(3, [inv] { if (inv) inv->UIChangeAttackType(); });
+    click(4, [inv] { if (inv) inv->DropWeapon(true); });
+    trigger(5, "Attack");
+    if (pressSprint) trigger(6, "Sprint");
+    else click(6, [ch] { if (ch) ch->Sprint(true, "click"); });
+    if (pressCrouch) trigger(7, "Crouch");
+    else click(7, [ch] { if (ch) ch->Crouch(true, "click"); });
+    click(8, [ch] { if (ch) ch->Jump(); });
+    if (pressInventory) trigger(10, "Inventory");
+    else click(10, [inv] { if (inv) inv->UIInventory(); });
+    click(11, [inv] { if (inv) inv->UIPickUp(); });
+    click(13, [inv] { if (inv) inv->WeaponDown(); });
+    click(14, [inv] { if (inv) inv->WeaponUp(); });
+}
+
+template <class IKObjects>
+void Helper::CreateObjects(IKObjects& IkObjects, P::Transform* parent, bool adjusment, bool hide, float size,
+                           int mode) {
+    const P::Color red = P::Color::red(), blue = P::Color::blue(), magenta = P::Color::magenta(),
+                   yellow = P::Color::yellow(), green = P::Color::green();
+    auto make = [&](const char* name, PrimitiveType type, const P::Color& color) {
+        P::SceneObject* o = NewObject(parent, name, type, color, size, mode);
+        return o ? &o->transform() : nullptr;
+    };
+    (void)adjusment;
+    (void)hide;
+    IkObjects.RightObject = make("Right Hand Object", PrimitiveType::Cube, red);
+    IkObjects.LeftObject = make("Left Hand Object", PrimitiveType::Cube, red);
+    IkObjects.RightAimObject = make("Right Aim Object", PrimitiveType::Cube, blue);
+    IkObjects.LeftAimObject = make("Left Aim Object", PrimitiveType::Cube, blue);
+    IkObjects.RightCrouchObject = make("Right Crouch Object", PrimitiveType::Cube, magenta);
+    IkObjects.LeftCrouchObject = make("Left Crouch Object", PrimitiveType::Cube, magenta);
+    IkObjects.RightWallObject = make("Right Hand Wall Object", PrimitiveType::Cube, yellow);
+    IkObjects.LeftWallObject = make("Left Hand Wall Object", PrimitiveType::Cube, yellow);
+    IkObjects.RightElbowObject = make("Right Elbow Object", PrimitiveType::Sphere, green);
+    IkObjects.LeftElbowObject = make("Left Elbow Object", PrimitiveType::Sphere, green);
+}
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -2,13 +2,14 @@
 
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "session/helper.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
 void UIHelper::show(P::SceneObject* object) {
     // Showing one element reveals the canvases above it too.
-    for (P::Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) t->object().setActive(true);
+    if (object) Helper::EnableAllParents(*object);
 }
 
 void UIHelper::hide(P::SceneObject* object) {
@@ -60,6 +61,61 @@ void UIHelper::SinglePlayerGameOver::DisableAll() const { hideAll(Restart, Exit,
 std::vector<P::Button*> UIHelper::SinglePlayerGameOver::GetAllOptionButtons() const {
     return assigned(Restart, Exit);
 }
+
+// ---- Lobby menus ----------------------------------------------------------------------
+
+void UIHelper::LobbyMainUI::ActivateAll(bool activateRegionsDropdown) const {
+    showAll(ConnectionStatus, CurrentModeAndMap, PlayerScore, ChooseGameModeButton, PlayButton, ChangeAvatarButton,
+            ChangeCharacter, LoadoutButton, AllRoomsButton, CreateRoomButton);
+    if (activateRegionsDropdown) show(RegionsDropdown);
+    showAll(Nickname, Avatar, MainObject);
+}
+void UIHelper::LobbyMainUI::DisableAll() const {
+    hideAll(ConnectionStatus, CurrentModeAndMap, PlayerScore, ChooseGameModeButton, PlayButton, ChangeAvatarButton,
+            ChangeCharacter, LoadoutButton, AllRoomsButton, CreateRoomButton, RegionsDropdown, Nickname, Avatar,
+            MainObject);
+}
+std::vector<P::Button*> UIHelper::LobbyMainUI::GetAllButtons() const {
+    return assigned(ChooseGameModeButton, PlayButton, ChangeAvatarButton, ChangeCharacter, LoadoutButton,
+                    AllRoomsButton, CreateRoomButton);
+}
+
+void UIHelper::LobbyGameModesUI::ActivateAll() const {
+    showAll(MapsButton, BackButton, Info, MapButtonText, MainObject, scrollRect);
+}
+void UIHelper::LobbyGameModesUI::DisableAll() const {
+    hideAll(MapsButton, BackButton, Info, MapButtonText, MainObject, scrollRect);
+}
+std::vector<P::Button*> UIHelper::LobbyGameModesUI::GetAllButtons() const { return assigned(MapsButton, BackButton); }
+
+void UIHelper::LobbyMapsUI::ActivateAll() const {
+    showAll(GameModesButton, BackButton, scrollRect, MainObject, GameModesButtonText);
+}
+void UIHelper::LobbyMapsUI::DisableAll() const {
+    hideAll(GameModesButton, BackButton, scrollRect, MainObject, GameModesButtonText);
+}
+std::vector<P::Button*> UIHelper::LobbyMapsUI::GetAllButtons() const { return assigned(GameModesButton, BackButton); }
+
+void UIHelper::LobbyLoadoutUI::ActivateAll() const {
+    showAll(EquipButton, BackButton, scrollRect, Info, EquipButtonText, MainObject);
+}
+void UIHelper::LobbyLoadoutUI::DisableAll() const {
+    hideAll(EquipButton, BackButton, scrollRect, Info, EquipButtonText, MainObject);
+}
+
+void UIHelper::AvatarsMenu::ActivateAll() const { showAll(MainObject, scrollRect, BackButton); }
+void UIHelper::AvatarsMenu::DisableAll() const { hideAll(MainObject, scrollRect, BackButton); }
+
+void UIHelper::LobbyCharactersMenu::ActivateAll() const { showAll(MainObject, UpButton, DownButton, BackButton); }
+void UIHelper::LobbyCharactersMenu::DisableAll() const { hideAll(MainObject, UpButton, DownButton, BackButton); }
+
+void UIHelper::AllRoomsMenu::ActivateAll() const { showAll(MainObject, scrollRect, BackButton); }
+void UIHelper::AllRoomsMenu::DisableAll() const { hideAll(MainObject, scrollRect, BackButton, JoinButton, Password); }
+std::vector<P::Button*> UIHelper::AllRoomsMenu::GetAllButtons() const { return assigned(BackButton, JoinButton); }
+
+void UIHelper::CreateRoomMenu::ActivateAll() const { showAll(GameName, Password, CurrentModeAndMap, MainObject); }
+void UIHelper::CreateRoomMenu::DisableAll() const { hideAll(GameName, Password, CurrentModeAndMap, MainObject); }
+std::vector<P::Button*> UIHelper::CreateRoomMenu::GetAllButtons() const { return assigned(BackButton, CreateButton); }
 
 // ---- Heads-up display ------------------------------------------------------------------
 

@@ -15,6 +15,11 @@ namespace P = Halvenmark::Fennick::Platform;
 
 class Controller;
 
+// Showing an element activates its object and every ancestor up to the root,
+// so showing one element of a panel also reveals the canvases above it;
+// hiding deactivates the element's own object. Both skip unassigned fields
+// and are idempotent. "Buttons" in a record's show and hide sets are its
+// single button fields except the remembered gamepad selections.
 class UIHelper {
 public:
     // ---- Enumerations -----------------------------------------------------------
@@ -80,6 +85,7 @@ public:
     };
 
     // ---- Heads-up display --------------------------------------------------------------
+    // Show only: the wheel is hidden through its MainObject.
     struct Inventory {
         P::Ref<P::SceneObject> MainObject;
         std::array<P::Ref<P::Button>, 8> WeaponsButtons;
@@ -122,6 +128,114 @@ public:
 
         void ActivateAll() const;
         void DisableAll() const;
+    };
+
+    // ---- Lobby menus (opened only in a scene with a lobby) ------------------------------
+    struct LobbyMainUI {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::TextLabel> ConnectionStatus, CurrentModeAndMap, PlayerScore;
+        P::Ref<P::TextureImage> Avatar;
+        P::Ref<P::Dropdown> RegionsDropdown;
+        P::Ref<P::TextInput> Nickname;
+        P::Ref<P::Button> ChooseGameModeButton, PlayButton, ChangeAvatarButton, ChangeCharacter, LoadoutButton,
+            AllRoomsButton, CreateRoomButton;
+        P::Ref<P::Button> currentSelectedButton;
+        FENNICK_FIELDS(MainObject, ConnectionStatus, CurrentModeAndMap, PlayerScore, Avatar, RegionsDropdown, Nickname,
+                       ChooseGameModeButton, PlayButton, ChangeAvatarButton, ChangeCharacter, LoadoutButton,
+                       AllRoomsButton, CreateRoomButton, currentSelectedButton)
+
+        // The region drop-down only when asked; otherwise it stays as it was.
+        void ActivateAll(bool activateRegionsDropdown) const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
+    };
+
+    struct LobbyGameModesUI {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::ScrollView> scrollRect;
+        P::Ref<P::TextLabel> Info, MapButtonText;
+        P::Ref<P::Button> MapsButton, BackButton;
+        P::Ref<P::Button> currentSelectedButton;
+        bool firstTimeMenuOpened = false;
+        FENNICK_FIELDS(MainObject, scrollRect, Info, MapButtonText, MapsButton, BackButton, currentSelectedButton,
+                       firstTimeMenuOpened)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
+    };
+
+    struct LobbyMapsUI {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::ScrollView> scrollRect;
+        P::Ref<P::Button> GameModesButton, BackButton, currentSelectedButton;
+        P::Ref<P::TextLabel> GameModesButtonText;
+        bool firstTimeMenuOpened = false;
+        FENNICK_FIELDS(MainObject, scrollRect, GameModesButton, BackButton, currentSelectedButton, GameModesButtonText,
+                       firstTimeMenuOpened)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
+    };
+
+    struct LobbyLoadoutUI {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::ScrollView> scrollRect;
+        P::Ref<P::Button> EquipButton, BackButton, currentSelectedButton;
+        P::Ref<P::TextLabel> Info, EquipButtonText;
+        bool firstTimeMenuOpened = false;
+        FENNICK_FIELDS(MainObject, scrollRect, EquipButton, BackButton, currentSelectedButton, Info, EquipButtonText,
+                       firstTimeMenuOpened)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+    };
+
+    struct AvatarsMenu {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::ScrollView> scrollRect;
+        P::Ref<P::Button> BackButton, currentSelectedButton;
+        bool firstTimeMenuOpened = false;
+        FENNICK_FIELDS(MainObject, scrollRect, BackButton, currentSelectedButton, firstTimeMenuOpened)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+    };
+
+    struct LobbyCharactersMenu {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::Button> UpButton, DownButton, BackButton;
+        FENNICK_FIELDS(MainObject, UpButton, DownButton, BackButton)
+
+        void ActivateAll() const;
+        void DisableAll() const;
+    };
+
+    struct AllRoomsMenu {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::ScrollView> scrollRect;
+        P::Ref<P::TextInput> Password;
+        P::Ref<P::Button> BackButton, JoinButton;
+        FENNICK_FIELDS(MainObject, scrollRect, Password, BackButton, JoinButton)
+
+        // Shows the list and Back; the join button and password appear once a room is picked.
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
+    };
+
+    struct CreateRoomMenu {
+        P::Ref<P::SceneObject> MainObject;
+        P::Ref<P::Button> BackButton, CreateButton;
+        P::Ref<P::TextInput> GameName, Password;
+        P::Ref<P::TextLabel> CurrentModeAndMap;
+        FENNICK_FIELDS(MainObject, BackButton, CreateButton, GameName, Password, CurrentModeAndMap)
+
+        // Its buttons keep their state either way.
+        void ActivateAll() const;
+        void DisableAll() const;
+        std::vector<P::Button*> GetAllButtons() const;
     };
 
     // ---- Minimap ------------------------------------------------------------------

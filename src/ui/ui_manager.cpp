@@ -7,7 +7,30 @@
 namespace Halvenmark::Fennick::Scripts {
 
 
-void UIManager::HideAllMultiplayerRoomUI() {}
+void UIManager::HideAllMultiplayerRoomUI() {
+    auto& room = MultiplayerGameRoom;
+    room.SpectateMenu.DisableAll();
+    room.MatchStats.DisableAll();
+    room.GameOverMenu.DisableAll();
+    room.PauseMenu.DisableAll();
+    room.StartMenu.DisableAll();
+    room.TimerBeforeMatch.DisableAll();
+    room.TimerAfterDeath.DisableAll();
+    room.PreMatchMenu.DisableAll();
+    UIHelper::hide(room.MatchStats.KillStatsContent);
+}
+
+void UIManager::HideAllMultiplayerLobbyUI() {
+    auto& lobby = MultiplayerGameLobby;
+    lobby.MainMenu.DisableAll();
+    lobby.LoadoutMenu.DisableAll();
+    lobby.MapsMenu.DisableAll();
+    lobby.GameModesMenu.DisableAll();
+    lobby.AvatarsMenu.DisableAll();
+    lobby.CharactersMenu.DisableAll();
+    lobby.AllRoomsMenu.DisableAll();
+    lobby.CreateRoomMenu.DisableAll();
+}
 
 void UIManager::HideAllSinglePlayerMenus() {
     SinglePlayerGame.SinglePlayerGamePause.DisableAll();

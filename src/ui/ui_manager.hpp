@@ -1,7 +1,9 @@
 #pragma once
 // The level's interface: every element code touches, grouped into records.
 
+#include "match/arena_helper.hpp"
 #include "ui/ui_helper.hpp"
+#include "ui/ui_placeholder.hpp"
 
 #include <array>
 #include <string>
@@ -13,6 +15,38 @@ class GameManager;
 
 class UIManager : public P::Component {
 public:
+    // ---- Panel records ----------------------------------------------------------------
+    struct multiplayerGameLobby {
+        // Template entries of the lists of weapons, game modes, maps, avatars and rooms.
+        P::Ref<UIPlaceholder> weaponPlaceholder, gameModePlaceholder, mapPlaceholder, avatarPlaceholder,
+            roomInfoPlaceholder;
+        UIHelper::LobbyMainUI MainMenu;
+        UIHelper::LobbyGameModesUI GameModesMenu;
+        UIHelper::LobbyMapsUI MapsMenu;
+        UIHelper::LobbyLoadoutUI LoadoutMenu;
+        UIHelper::AvatarsMenu AvatarsMenu;
+        UIHelper::LobbyCharactersMenu CharactersMenu;
+        UIHelper::AllRoomsMenu AllRoomsMenu;
+        UIHelper::CreateRoomMenu CreateRoomMenu;
+        FENNICK_FIELDS(weaponPlaceholder, gameModePlaceholder, mapPlaceholder, avatarPlaceholder, roomInfoPlaceholder,
+                       MainMenu, GameModesMenu, MapsMenu, LoadoutMenu, AvatarsMenu, CharactersMenu, AllRoomsMenu,
+                       CreateRoomMenu)
+    };
+
+    struct multiplayerGameRoom {
+        P::Ref<UIPlaceholder> playerInfoPlaceholder, matchStatsPlaceholder;
+        ArenaHelper::GameOverMenu GameOverMenu;
+        ArenaHelper::SpectateMenu SpectateMenu;
+        ArenaHelper::MatchStats MatchStats;
+        ArenaHelper::PauseMenu PauseMenu;
+        ArenaHelper::StartMenu StartMenu;
+        ArenaHelper::TimerBeforeMatch TimerBeforeMatch;
+        ArenaHelper::TimerAfterDeath TimerAfterDeath;
+        ArenaHelper::PreMatchMenu PreMatchMenu;
+        FENNICK_FIELDS(playerInfoPlaceholder, matchStatsPlaceholder, GameOverMenu, SpectateMenu, MatchStats, PauseMenu,
+                       StartMenu, TimerBeforeMatch, TimerAfterDeath, PreMatchMenu)
+    };
+
     struct singlePlayerGame {
         UIHelper::singlePlayerGamePause SinglePlayerGamePause;
         UIHelper::SinglePlayerSettings SinglePlayerGameSettings;
@@ -20,6 +54,9 @@ public:
         FENNICK_FIELDS(SinglePlayerGamePause, SinglePlayerGameSettings, SinglePlayerGameGameOver)
     };
 
+    // ---- Fields -------------------------------------------------------------------------
+    multiplayerGameLobby MultiplayerGameLobby;
+    multiplayerGameRoom MultiplayerGameRoom;
     singlePlayerGame SinglePlayerGame;
     UIHelper::CharacterUI CharacterUI;
     std::array<P::Ref<P::Button>, 15> uiButtons;
@@ -35,6 +72,9 @@ public:
     std::string lastMenuType;
     std::vector<P::Ref<P::Button>> allButtonsInCurrentMenu;
     P::Ref<P::Button> currentButton;
+    P::Ref<P::Button> currentRoom;
+    int roomsCount = 0;
+    int roomIndex = 0;
     P::Vec3 mapCenterPosition{0}, mapCornerPosition{0}, mapMiddleCenterPosition{0};
     P::Vec3 targetPosition{0};
     float deltaAngle = 0;
@@ -42,14 +82,19 @@ public:
     P::Ref<GameManager> gameManager;
     P::Ref<P::Transform> convertDirectionObject;
     std::vector<UIHelper::MinimapImage> allMinimapImages;
-    FENNICK_FIELDS(SinglePlayerGame, CharacterUI, uiButtons, moveStickRange, moveStickAlwaysVisible, fixedPosition,
-                   UIButtonsMainObject, moveStick, moveStickOutline, cameraStick, cameraStickOutline, gamepadCursor,
-                   useGamepad, canSwitchButton, currentMenuType, lastMenuType, allButtonsInCurrentMenu, currentButton,
-                   mapCenterPosition, mapCornerPosition, mapMiddleCenterPosition, targetPosition, deltaAngle,
+    FENNICK_FIELDS(MultiplayerGameLobby, MultiplayerGameRoom, SinglePlayerGame, CharacterUI, uiButtons,
+                   moveStickRange, moveStickAlwaysVisible, fixedPosition, UIButtonsMainObject, moveStick,
+                   moveStickOutline, cameraStick, cameraStickOutline, gamepadCursor, useGamepad, canSwitchButton,
+                   currentMenuType, lastMenuType, allButtonsInCurrentMenu, currentButton, currentRoom, roomsCount,
+                   roomIndex, mapCenterPosition, mapCornerPosition, mapMiddleCenterPosition, targetPosition, deltaAngle,
                    mapDistanceScale, gameManager, convertDirectionObject, allMinimapImages)
 
-    // Hides the match menus (none in a single-player build).
+    // ---- Hiding menus -------------------------------------------------------------------
+    // Spectate, match stats, game over, pause, start, both timers, pre-match;
+    // then the kill list itself.
     void HideAllMultiplayerRoomUI();
+    // Main, loadout, maps, game modes, avatars, characters, all rooms, create room.
+    void HideAllMultiplayerLobbyUI();
     // Hides the pause, options and game-over menus, in this order.
     void HideAllSinglePlayerMenus();
     // Shows every quality button in its normal look, the active level's pressed.
