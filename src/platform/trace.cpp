@@ -5,6 +5,14 @@
 #include <sstream>
 
 namespace Halvenmark::Fennick::Platform {
+namespace {
+std::vector<std::pair<std::string, Trace::Section>>& sections() {
+    static std::vector<std::pair<std::string, Trace::Section>> list;
+    return list;
+}
+}  // namespace
+
+void Trace::addSection(std::string name, Section section) { sections().emplace_back(std::move(name), section); }
 
 std::optional<std::vector<Trace::Watch>> Trace::parseWatches(const std::string& list, std::string& error) {
     std::vector<Watch> out;
@@ -47,6 +55,7 @@ Json Trace::frame(Runtime& runtime, const std::vector<LogEntry>& messages) const
         log.push_back(std::move(m));
     }
     line["log"] = std::move(log);
+    for (const auto& [name, section] : sections()) line[name] = section(runtime);
     if (watches_.empty()) return line;
     Json watch = Json::object();
     Scene* scene = runtime.scene();

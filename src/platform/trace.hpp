@@ -1,6 +1,7 @@
 #pragma once
-// The runner's trace: one JSON line per frame with the frame's log messages
-// and the watched fields of every live component of the named types.
+// The runner's trace: one JSON line per frame with the frame's log messages,
+// the entries engine subsystems add (the sounds that started) and the watched
+// fields of every live component of the named types.
 
 #include "platform/field_io.hpp"
 #include "platform/runtime.hpp"
@@ -22,6 +23,11 @@ public:
 
     // Parses "Type.field,Type.@position,..."; on error names the bad entry.
     static std::optional<std::vector<Watch>> parseWatches(const std::string& list, std::string& error);
+
+    // A per-frame entry an engine subsystem adds to every line under `name`
+    // ("sounds"), in the order the sections were added.
+    using Section = Json (*)(Runtime& runtime);
+    static void addSection(std::string name, Section section);
 
     explicit Trace(std::vector<Watch> watches) : watches_(std::move(watches)) {}
     // The line for the frame just run (its log messages are taken from the log).

@@ -1,6 +1,7 @@
 #pragma once
-// A decoded sound clip: float samples in -1..1, interleaved when stereo, at the
+// Decoded sound data: float samples in -1..1, interleaved when stereo, at the
 // file's own rate (the mixer resamples to its output rate while it plays).
+// (Scenes refer to clips through the SoundClip asset, which holds one of these.)
 
 #include <cstddef>
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-struct SoundClip {
+struct ClipData {
     std::string name;  // asset name used in the play trace (file stem for loaded clips)
     int sampleRate = 0;
     int channels = 0;  // 1 or 2

@@ -16,7 +16,7 @@ float distanceAttenuation(float distance, float minDistance, float maxDistance, 
 Mixer::Mixer(int outputRate) : rate_(std::max(outputRate, 1)) {}
 
 // ---- Clips ------------------------------------------------------------------
-ClipId Mixer::addClip(SoundClip clip) {
+ClipId Mixer::addClip(ClipData clip) {
     std::lock_guard lock(mutex_);
     clips_.push_back(std::move(clip));
     return static_cast<ClipId>(clips_.size());
@@ -29,7 +29,7 @@ ClipId Mixer::findClip(std::string_view name) const {
     return 0;
 }
 
-std::optional<SoundClip> Mixer::clip(ClipId id) const {
+std::optional<ClipData> Mixer::clip(ClipId id) const {
     std::lock_guard lock(mutex_);
     if (id == 0 || id > clips_.size()) return std::nullopt;
     return clips_[id - 1];
@@ -170,7 +170,7 @@ void Mixer::render(float* out, std::size_t frames) {
         }
         const SourceSettings& s = src->second.settings;
         if (paused_ && !s.ignorePause) continue;
-        const SoundClip& clip = clips_[v.clip - 1];
+        const ClipData& clip = clips_[v.clip - 1];
         const std::size_t n = clip.frameCount();
         if (n == 0) {
             v.finished = true;

@@ -22,7 +22,7 @@
 // of resampling from the clip's rate to the output rate (linear interpolation).
 // The output is clamped to -1..1 (a source at a non-finite position is silent).
 
-#include "platform/audio/sound_clip.hpp"
+#include "platform/audio/clip_data.hpp"
 #include "platform/math.hpp"
 
 #include <cstdint>
@@ -74,10 +74,10 @@ public:
     int outputRate() const { return rate_; }
 
     // ---- Clips ------------------------------------------------------------------
-    ClipId addClip(SoundClip clip);
+    ClipId addClip(ClipData clip);
     // The id of the clip with this name, or 0.
     ClipId findClip(std::string_view name) const;
-    std::optional<SoundClip> clip(ClipId id) const;
+    std::optional<ClipData> clip(ClipId id) const;
 
     // ---- Sources ----------------------------------------------------------------
     SourceId createSource(const SourceSettings& settings = {});
@@ -138,7 +138,7 @@ private:
 
     int rate_;
     mutable std::mutex mutex_;
-    std::vector<SoundClip> clips_;  // ClipId - 1
+    std::vector<ClipData> clips_;  // ClipId - 1
     std::unordered_map<SourceId, Source> sources_;
     std::vector<Voice> voices_;
     SourceId nextSource_ = 1;

@@ -41,8 +41,8 @@ struct Format {
 
 }  // namespace
 
-std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error) {
-    const auto fail = [&](std::size_t offset, const std::string& problem) -> std::optional<SoundClip> {
+std::optional<ClipData> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error) {
+    const auto fail = [&](std::size_t offset, const std::string& problem) -> std::optional<ClipData> {
         if (error) *error = name + ": offset " + std::to_string(offset) + ": " + problem;
         return std::nullopt;
     };
@@ -110,7 +110,7 @@ std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std
         return fail(dataOffset, "data size " + std::to_string(dataSize) + " is not a whole number of " +
                                     std::to_string(frameBytes) + "-byte frames");
 
-    SoundClip clip;
+    ClipData clip;
     clip.name = std::filesystem::path(name).stem().string();
     clip.sampleRate = format->rate;
     clip.channels = format->channels;
@@ -132,7 +132,7 @@ std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std
     return clip;
 }
 
-std::optional<SoundClip> loadWav(const std::string& path, std::string* error) {
+std::optional<ClipData> loadWav(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot open sound file";
@@ -142,7 +142,7 @@ std::optional<SoundClip> loadWav(const std::string& path, std::string* error) {
     return parseWav(bytes, path, error);
 }
 
-std::optional<std::vector<SoundClip>> loadWavFolder(const std::string& folder, std::string* error) {
+std::optional<std::vector<ClipData>> loadWavFolder(const std::string& folder, std::string* error) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
@@ -152,7 +152,7 @@ std::optional<std::vector<SoundClip>> loadWavFolder(const std::string& folder, s
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
-    std::vector<SoundClip> clips;
+    std::vector<ClipData> clips;
     for (const auto& f : files) {
         auto clip = loadWav(f.string(), error);
         if (!clip) return std::nullopt;

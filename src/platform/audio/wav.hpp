@@ -4,7 +4,7 @@
 // are skipped. Errors name the file, the byte offset and the problem; a file
 // that fails gives no clip at all.
 
-#include "platform/audio/sound_clip.hpp"
+#include "platform/audio/clip_data.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -14,12 +14,12 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-std::optional<SoundClip> loadWav(const std::string& path, std::string* error);
+std::optional<ClipData> loadWav(const std::string& path, std::string* error);
 // Every .wav file directly in `folder`, sorted by file name (a resource
 // folder of clips). All or nothing: the first file that fails is named in
 // `error` and no clips are returned.
-std::optional<std::vector<SoundClip>> loadWavFolder(const std::string& folder, std::string* error);
+std::optional<std::vector<ClipData>> loadWavFolder(const std::string& folder, std::string* error);
 // `name` is used for the clip name and in error messages.
-std::optional<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error);
+std::optional<ClipData> parseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::string* error);
 
 }  // namespace Halvenmark::Fennick::Platform
