@@ -1,13 +1,12 @@
 #include "runner.hpp"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace Halvenmark::Fennick::App {
 
-// Until the window front end is built in, "play" runs the level headless.
+// Builds without the window (FENNICK_WINDOW off) play the level headless.
 int runWindow(const Options& o) {
-    std::cerr << "fennick: no window support in this build; running headless\n";
+    std::cerr << "fennick: this build has no window; running the level headless\n";
     Options headless = o;
     headless.command = "run";
     return runHeadless(headless);

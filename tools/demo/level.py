@@ -4,9 +4,26 @@ from common import Ids, ref, write
 
 # ---- The level --------------------------------------------------------------------
 
-def box(name, pos, size, rot=(0, 0, 0)):
+# Surface colours (linear RGBA).
+GROUND = (0.32, 0.45, 0.26, 1)
+CRATE = (0.55, 0.38, 0.22, 1)
+CONCRETE = (0.58, 0.58, 0.6, 1)
+STEP = (0.45, 0.42, 0.4, 1)
+
+
+def box(name, pos, size, color, rot=(0, 0, 0)):
+    """A solid box: its collider and the mesh that shows it."""
     return {"name": name, "position": list(pos), "rotation": list(rot),
-            "components": [{"type": "BoxCollider", "fields": {"size": list(size)}}]}
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size)}},
+                           {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size),
+                                                               "color": list(color)}}]}
+
+
+def sun():
+    """The level's directional light, low enough for long shadows."""
+    return {"name": "Sun", "rotation": [50, -35, 0],
+            "components": [{"type": "Light", "fields": {"color": [1, 0.96, 0.88, 1], "intensity": 0.9,
+                                                         "shadows": "Soft", "shadowStrength": 0.75}}]}
 
 
 def zone(oid, name, pos, extent, direction):
@@ -20,12 +37,13 @@ def level():
     enemy_a, enemy_b = ids(), ids()
     patrol = ids()
     objects = [
-        box("Ground", (0, -0.5, 0), (100, 1, 100)),
-        box("Crate A", (6, 1, 8), (2, 2, 2)),
-        box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), (0, 30, 0)),
-        box("Wall", (0, 1.5, 18), (20, 3, 1)),
-        box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5)),
-        box("Step", (10, 0.15, -4), (3, 0.3, 3)),
+        sun(),
+        box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND),
+        box("Crate A", (6, 1, 8), (2, 2, 2), CRATE),
+        box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), CRATE, (0, 30, 0)),
+        box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
+        box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
+        box("Step", (10, 0.15, -4), (3, 0.3, 3), STEP),
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
@@ -45,6 +63,8 @@ def level():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
                  "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b)}]}}]},
     ]
-    write("levels/demo.json", {"settings": {"physics": {"gravity": [0, -9.81, 0]}}, "objects": objects})
+    settings = {"physics": {"gravity": [0, -9.81, 0]},
+                "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}
+    write("levels/demo.json", {"settings": settings, "objects": objects})
 
 

@@ -1,0 +1,198 @@
+// `fennick play`: the level in a window, on the same runtime as the headless
+// runner. Each frame: devices into the input state, one frame of the game
+// with the real frame time (at most 1/20 s), the scene into the frame
+// description, drawing, then the cursor the game asked for. Sound plays
+// through the audio device. F3 shows or hides the debug overlay.
+
+#include "runner.hpp"
+#include "window_session.hpp"
+
+#include "platform/audio_scene/sound.hpp"
+#include "platform/basic_assets.hpp"
+#include "platform/input_script.hpp"
+#include "platform/render/debug_overlay.hpp"
+#include "platform/render_scene/scene_frame.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace Halvenmark::Fennick::App {
+namespace {
+
+// "Mouse X" / "Mouse Y" are the mouse movement in units of this many pixels.
+constexpr float kMousePixelsPerUnit = 10.0f;
+constexpr float kLongestFrame = 1.0f / 20.0f;
+
+void feedKey(P::InputState& input, P::KeyCode code, bool held, bool pressed, bool released) {
+    // Edges that happened inside the frame survive: a tap is a press and a release.
+    if (pressed && !held) {
+        input.setKey(code, true);
+        input.setKey(code, false);
+    } else if (released && held) {
+        input.setKey(code, false);
+        input.setKey(code, true);
+    } else {
+        input.setKey(code, held);
+    }
+}
+
+void feedDevices(const DeviceFrame& d, P::InputState& input, bool mobile) {
+    for (int i = 1; i < P::kKeyCodeCount; ++i) {
+        const auto b = static_cast<std::size_t>(i);
+        feedKey(input, static_cast<P::KeyCode>(i), d.held[b], d.pressed[b], d.released[b]);
+    }
+    input.setMousePosition(d.mousePosition);
+    input.setAxis("Mouse X", d.mouseDelta.x / kMousePixelsPerUnit);
+    input.setAxis("Mouse Y", d.mouseDelta.y / kMousePixelsPerUnit);
+    input.setScrollDelta(d.wheel);
+    for (std::size_t i = 0; i < d.gamepadAxes.size(); ++i)
+        input.setAxis(std::string(gamepadAxisLabel(static_cast<int>(i))), d.gamepadAxes[i]);
+    for (const DeviceFrame::Touch& t : d.touches) {
+        P::Touch touch;
+        touch.fingerId = t.fingerId;
+        touch.position = t.position;
+        touch.deltaPosition = t.movement;
+        touch.phase = static_cast<P::TouchPhase>(std::clamp(t.phase, 0, 4));
+        input.addTouch(touch);
+    }
+    input.touchSupported = mobile || !d.touches.empty() || input.touchSupported;
+    input.setScreenSize(static_cast<int>(d.screenSize.x), static_cast<int>(d.screenSize.y));
+}
+
+// The cursor the input state asks for; a new picture is loaded from the assets.
+class CursorFollower {
+public:
+    void apply(P::Runtime& runtime, WindowSession& window) {
+        const P::InputState& input = runtime.input();
+        request_.visible = input.cursorVisible;
+        request_.lock = input.cursorLock == P::CursorLock::Locked ? 1 : input.cursorLock == P::CursorLock::Confined ? 2 : 0;
+        const bool changed = input.cursorPicture != picture_ || input.cursorHotSpot != request_.hotSpot;
+        if (changed) load(runtime, input.cursorPicture, input.cursorHotSpot);
+        window.applyCursor(request_, changed);
+    }
+
+private:
+    void load(P::Runtime& runtime, const std::string& path, P::Vec2 hotSpot) {
+        picture_ = path;
+        request_.hotSpot = hotSpot;
+        request_.width = request_.height = 0;
+        request_.rgba.clear();
+        if (path.empty()) return;
+        P::LoadError error;
+        const P::Texture* t = runtime.assets().load<P::Texture>(path, error);
+        if (!t || t->pixels().empty()) {
+            runtime.log().warning("Cursor picture: " + (t ? path + ": the texture keeps no pixels" : error.format()));
+            return;
+        }
+        // The texture keeps its rows bottom first; the cursor wants them top first.
+        const std::size_t row = static_cast<std::size_t>(t->width()) * 4;
+        request_.rgba.resize(row * static_cast<std::size_t>(t->height()));
+        for (int y = 0; y < t->height(); ++y)
+            std::copy_n(t->pixels().data() + static_cast<std::size_t>(t->height() - 1 - y) * row, row,
+                        request_.rgba.data() + static_cast<std::size_t>(y) * row);
+        request_.width = t->width();
+        request_.height = t->height();
+    }
+
+    CursorRequest request_;
+    std::string picture_;
+};
+
+}  // namespace
+
+int runWindow(const Options& o) {
+    std::optional<P::InputScript> script;
+    if (!o.input.empty()) {
+        P::LoadError err;
+        script = P::InputScript::load(o.input, err);
+        if (!script) {
+            std::cerr << "fennick: " << err.format() << '\n';
+            return 2;
+        }
+    }
+    std::string error;
+    std::unique_ptr<WindowSession> window =
+        WindowSession::open("Fennick - " + o.level, o.width, o.height, o.assets.string(), o.mobile, &error);
+    if (!window) {
+        std::cerr << "fennick: cannot open a window (" << error << "); running the level headless\n";
+        if (!o.screenshot.empty()) std::cerr << "fennick: no screenshot without a window\n";
+        Options headless = o;
+        headless.command = "run";
+        return runHeadless(headless);
+    }
+
+    P::Runtime runtime(runtimeOptions(o));
+    configureRuntime(runtime, o);
+    // The sound device pulls from the runtime's mixer; it stops before the runtime goes.
+    struct AudioStop {
+        WindowSession& window;
+        ~AudioStop() { window.closeAudio(); }
+    } audioStop{*window};
+    P::AudioEngine& audio = P::AudioEngine::of(runtime);
+    if (window->openAudio(audio.mixer(), &error)) audio.setDeviceDriven(true);
+    else std::cerr << "fennick: " << error << "; playing without sound\n";
+
+    runtime.input().setScreenSize(static_cast<int>(window->size().x), static_cast<int>(window->size().y));
+    if (auto err = runtime.loadLevel(o.level)) {
+        std::cerr << "fennick: " << err->format() << '\n';
+        return 2;
+    }
+
+    P::SceneFrameBuilder builder(window->resources());
+    P::DebugOverlay overlay;
+    CursorFollower cursor;
+    // With a screenshot to take, the run ends after --frames (default 600).
+    const bool limited = o.framesGiven || !o.screenshot.empty();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    long frames = 0;
+    bool shot = false;
+    for (; !limited || frames < o.frames; ++frames) {
+        DeviceFrame devices;
+        if (!window->poll(devices) || devices.quit) break;
+        runtime.input().beginFrame();
+        feedDevices(devices, runtime.input(), o.mobile);
+        if (script) script->apply(runtime.time().frameCount + 1, runtime.input());
+        if (devices.pressed[static_cast<std::size_t>(P::KeyCode::F3)]) overlay.toggle();
+
+        const Clock::time_point now = Clock::now();
+        const float elapsed = frames == 0 ? o.dt : std::chrono::duration<float>(now - last).count();
+        last = now;
+        overlay.recordFrameTime(elapsed);
+        runtime.frame(std::clamp(elapsed, 0.0f, kLongestFrame));
+        runtime.log().takeFrame();
+        if (!runtime.scene()) break;
+
+        P::FrameSettings settings;
+        settings.screenSize = window->size();
+        settings.overlay = &overlay;
+        settings.font = window->overlayFont();
+        settings.fontTexture = window->overlayFontTexture();
+        settings.interfaceFont = window->interfaceFont();
+        settings.interfaceFontTexture = window->interfaceFontTexture();
+        builder.build(*runtime.scene(), window->frame(), settings);
+        window->render();
+        if (!o.screenshot.empty() && frames + 1 == o.frames) {
+            if (!window->screenshot(o.screenshot, &error)) {
+                std::cerr << "fennick: --screenshot: " << error << '\n';
+                return 2;
+            }
+            shot = true;
+        }
+        window->present();
+        cursor.apply(runtime, *window);
+        if (runtime.app().quitRequested()) {
+            ++frames;
+            break;
+        }
+    }
+    std::cout << "frames: " << frames << "\nscene loads: " << runtime.sceneLoads()
+              << "\nerrors: " << runtime.log().count(P::LogLevel::Error)
+              << "\nwarnings: " << runtime.log().count(P::LogLevel::Warning) << '\n';
+    if (shot) std::cout << "screenshot: " << o.screenshot << '\n';
+    if (runtime.app().quitRequested()) std::cout << "quit requested at frame " << frames << '\n';
+    return 0;
+}
+
+}  // namespace Halvenmark::Fennick::App

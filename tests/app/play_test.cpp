@@ -1,0 +1,250 @@
+// `fennick play` in a real window under Xvfb and Mesa's software renderer:
+// the screenshot shows what the demo level holds (ground, interface); without
+// a window it runs headless; bad input exits with a message.
+
+#include "platform/math.hpp"
+#include "platform/render/image.hpp"
+#include "platform/render/virtual_display.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace Halvenmark::Fennick::Platform {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+Result run(const std::string& args, const std::string& environment = "") {
+    const std::string cmd = environment + " " + FENNICK_BINARY_DIR + "/app/fennick " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int s = pclose(p);
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return r;
+}
+
+Json readJson(const fs::path& file) { return Json::parse(std::ifstream(file)); }
+
+// An object by name anywhere in a level or template's object tree.
+const Json* findObject(const Json& objects, const std::string& name) {
+    for (const Json& o : objects) {
+        if (o.value("name", "") == name) return &o;
+        if (auto c = o.find("children"); c != o.end())
+            if (const Json* found = findObject(*c, name)) return found;
+    }
+    return nullptr;
+}
+
+const Json& fieldsOf(const Json& object, const std::string& type) {
+    for (const Json& c : object.at("components"))
+        if (c.at("type") == type) return c.at("fields");
+    throw std::runtime_error("no " + type);
+}
+
+Vec3 vec3(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+Color color(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1}; }
+Color mix(const Color& top, const Color& below) {
+    const float a = top.a;
+    return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a), top.b * a + below.b * (1 - a), 1};
+}
+
+void expectPixel(const Image& img, int x, int y, const Color& want, int tolerance, const std::string& where) {
+    const Color32 got = img.pixelFromBottom(x, y);
+    const auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
+    EXPECT_NEAR(got.r, b(want.r), tolerance) << where << " at " << x << ", " << y;
+    EXPECT_NEAR(got.g, b(want.g), tolerance) << where << " at " << x << ", " << y;
+    EXPECT_NEAR(got.b, b(want.b), tolerance) << where << " at " << x << ", " << y;
+}
+
+// A rectangle of the interface (bottom-left origin) from a rectangle transform
+// under a full-screen parent.
+Rect interfaceRect(const Json& fields) {
+    const Vec3 anchor(fields.at("anchorMin")[0].get<float>(), fields.at("anchorMin")[1].get<float>(), 0);
+    const Vec3 pos(fields.at("anchoredPosition")[0].get<float>(), fields.at("anchoredPosition")[1].get<float>(), 0);
+    const Vec3 size(fields.at("sizeDelta")[0].get<float>(), fields.at("sizeDelta")[1].get<float>(), 0);
+    const Vec3 pivot(fields.at("pivot")[0].get<float>(), fields.at("pivot")[1].get<float>(), 0);
+    const float x = anchor.x * kWidth + pos.x - pivot.x * size.x;
+    const float y = anchor.y * kHeight + pos.y - pivot.y * size.y;
+    return {x, y, size.x, size.y};
+}
+
+int brightPixels(const Image& img, const Rect& r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const Color32 c = img.pixelFromBottom(x, y);
+            n += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    return n;
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        display_ = VirtualDisplay::ensure(&error).release();
+        if (!display_) skipReason_ = error;
+        // No sound card in test machines; the dummy device still pulls the mixer.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("fennick-play-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void needDisplay() {
+        if (!display_) GTEST_SKIP() << "no X display: " << skipReason_;
+    }
+    std::string common() const {
+        return "--assets " + assets.string() + " --settings " + (dir / "settings").string() + " --size " +
+               std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    }
+    Image screenshot(const std::string& extra) {
+        const fs::path png = dir / "shot.png";
+        Result r = run("play levels/demo.json --frames 24 --screenshot " + png.string() + " " + common() + " " + extra);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("frames: 24"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("errors: 0"), std::string::npos) << r.output;
+        std::string error;
+        auto img = loadImage(png.string(), &error);
+        EXPECT_TRUE(img) << error << "\n" << r.output;
+        return img ? *img : Image{};
+    }
+
+    // The demo level's lit ground colour: albedo * (ambient + light * n.l).
+    Color litGround() const {
+        const Json level = readJson(assets / "levels/demo.json");
+        const Json& objects = level.at("objects");
+        const Color albedo = color(fieldsOf(*findObject(objects, "Ground"), "MeshRenderer").at("color"));
+        const Json& sun = *findObject(objects, "Sun");
+        const Json& light = fieldsOf(sun, "Light");
+        const Vec3 e = vec3(sun.at("rotation"));
+        const Vec3 forward = fromEuler(e) * kForward;
+        const float nl = std::max(0.0f, -forward.y);
+        const Color lc = color(light.at("color"));
+        const float intensity = light.at("intensity").get<float>();
+        const Color ambient = color(level.at("settings").at("render").at("ambient"));
+        return {albedo.r * (ambient.r + lc.r * intensity * nl), albedo.g * (ambient.g + lc.g * intensity * nl),
+                albedo.b * (ambient.b + lc.b * intensity * nl), 1};
+    }
+
+    fs::path dir;
+    fs::path assets = fs::path(FENNICK_SOURCE_DIR) / "assets";
+    static VirtualDisplay* display_;
+    static std::string skipReason_;
+};
+VirtualDisplay* PlayTest::display_ = nullptr;
+std::string PlayTest::skipReason_;
+
+// Ground spots near the camera, clear of the character and the heads-up display.
+constexpr std::array<std::array<int, 2>, 3> kGroundSpots{{{kWidth * 8 / 10, kHeight / 8},
+                                                          {kWidth * 6 / 10, kHeight / 20},
+                                                          {kWidth * 9 / 10, kHeight / 4}}};
+
+TEST_F(PlayTest, ScreenshotShowsTheGroundAndTheHeadsUpDisplay) {
+    needDisplay();
+    const Image img = screenshot("");
+    ASSERT_EQ(img.width, kWidth);
+    ASSERT_EQ(img.height, kHeight);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+        colours.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
+    EXPECT_GT(colours.size(), 50u) << "the picture is blank";
+
+    const Color ground = litGround();
+    for (const auto& [x, y] : kGroundSpots) expectPixel(img, x, y, ground, 4, "lit ground");
+    const Color32 sky = img.pixelFromBottom(kWidth / 2, kHeight - 4);
+    EXPECT_GT(sky.b, sky.r + 40) << "sky above the horizon";
+
+    // The health readout at the bottom left; the empty ammunition readout mirrors it at the right.
+    const Json ui = readJson(assets / "ui/interface.json");
+    const Rect health = interfaceRect(fieldsOf(*findObject(ui.at("objects"), "Health"), "RectangleTransform"));
+    EXPECT_GT(brightPixels(img, health), 50) << "health text";
+    EXPECT_EQ(brightPixels(img, {kWidth - health.x - health.width, health.y, health.width, health.height}), 0);
+}
+
+TEST_F(PlayTest, PauseMenuPanelCoversTheSceneWithItsButtons) {
+    needDisplay();
+    std::ofstream(dir / "pause.json") << R"({"events": [{"frame": 5, "down": ["Escape"]}, {"frame": 6, "up": ["Escape"]}]})";
+    const Image img = screenshot("--input " + (dir / "pause.json").string());
+    ASSERT_FALSE(img.empty());
+
+    const Json ui = readJson(assets / "ui/interface.json");
+    const Json& pause = *findObject(ui.at("objects"), "Pause Menu");
+    const Color panel = color(fieldsOf(pause, "SpriteImage").at("color"));
+    const Color covered = mix(panel, litGround());
+    for (const auto& [x, y] : kGroundSpots) expectPixel(img, x, y, covered, 4, "ground under the pause panel");
+
+    const Json& resume = *findObject(pause.at("children"), "Pause Menu Resume");
+    const Rect button = interfaceRect(fieldsOf(resume, "RectangleTransform"));
+    const Color face = color(fieldsOf(resume, "SpriteImage").at("color"));
+    // Near the button's left end, clear of its label; what lies below shows through a little.
+    expectPixel(img, static_cast<int>(button.x + 8), static_cast<int>(button.y + button.height / 2),
+                mix(face, mix(panel, Color::black())), 8, "resume button");
+    EXPECT_GT(brightPixels(img, button), 30) << "the button's label";
+}
+
+TEST_F(PlayTest, WithoutAWindowTheLevelRunsHeadless) {
+    // The dummy video driver has no OpenGL: no window can be opened.
+    Result r = run("play levels/demo.json --frames 12 --screenshot " + (dir / "none.png").string() + " " + common(),
+                   "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("running the level headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("frames: 12"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "none.png"));
+}
+
+TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
+    needDisplay();
+    std::ofstream(dir / "broken.json") << R"({"objects": [{"components": [{"type": "MeshRenderer", "fields": {"shape": 9}}]}]})";
+    std::ofstream(dir / "input.json") << R"({"events": [{"frame": "soon"}]})";
+    fs::create_directories(dir / "assets/levels");
+    fs::copy_file(dir / "broken.json", dir / "assets/levels/broken.json");
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"play levels/none.json --frames 2 " + common(), "levels/none.json"},
+        {"play levels/broken.json --frames 2 --assets " + (dir / "assets").string() + " --settings " +
+             (dir / "settings").string(),
+         "levels/broken.json: /objects/0/components/0/fields/shape"},
+        {"play levels/demo.json --frames 2 --input " + (dir / "input.json").string() + " " + common(), "input.json"},
+        {"play levels/demo.json --frames 2 --screenshot " + (dir / "no/such/dir/x.png").string() + " " + common(),
+         "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace Halvenmark::Fennick::Platform
