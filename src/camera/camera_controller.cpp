@@ -5,6 +5,16 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
+// The rig's own behaviour comes with the camera; the character calls these.
+void CameraController::Aim() {}
+void CameraController::Reset() {}
+void CameraController::ReloadParameters() {}
+void CameraController::SetAnimVariables() {}
+
+P::Routine CameraController::cameraTimeout() {
+    co_await P::WaitSeconds{0.01f};
+    canViewTarget = true;
+}
 
 }  // namespace Halvenmark::Fennick::Scripts
 

@@ -2,22 +2,90 @@
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
+#include "character/ground_probes.hpp"
+#include "character/view_modes.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "platform/layers.hpp"
+#include "platform/navigation_scene/navigation.hpp"
+#include "session/game_manager.hpp"
 #include "ui/ui_manager.hpp"
+#include "weapons/weapon_controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
+namespace {
 
-void Controller::onCreate() {
-    if (!WeaponManager) WeaponManager = getComponent<InventoryManager>();
-    if (!anim) anim = getComponent<P::AnimationController>();
-    if (!UIManager) UIManager = scene()->findObjectOfType<Scripts::UIManager>();
+using CameraType = CharacterHelper::CameraType;
+
+constexpr int kNoiseColliderLayer = 12;
+constexpr int kHeadLayer = 11;
+
+// Puts the object and its subtree on the named layer; for "Character" an
+// object on the head layer keeps its layer, and so does its subtree.
+void ChangeLayersRecursively(P::Transform& trans, const std::string& name) {
+    if (name == "Character" && trans.object().layer() == kHeadLayer) return;
+    const int layer = P::layerFromName(name);
+    if (layer >= 0) trans.object().setLayer(layer);
+    for (P::Transform* child : trans.children()) ChangeLayersRecursively(*child, name);
 }
 
-void Controller::onEnable() {
-    if (!CameraController) CameraController = getComponentInChildren<Scripts::CameraController>(true);
-    if (!thisCamera && CameraController) thisCamera = &CameraController->object();
-    ConvertBindings();
+}  // namespace
+
+// ---- Queries -----------------------------------------------------------------------------
+
+bool Controller::touchMode() const {
+    return runtime().app().isMobilePlatform || (projectSettings && projectSettings->mobileDebug);
+}
+
+WeaponController* Controller::weaponInHand() const {
+    return WeaponManager ? WeaponManager->WeaponController.get() : nullptr;
+}
+
+const CharacterHelper::Speeds& Controller::currentSpeeds() const {
+    switch (TypeOfCamera) {
+        case CameraType::FirstPerson: return FPSpeed;
+        case CameraType::TopDown: return TDSpeed;
+        default: return TPSpeed;
+    }
+}
+
+P::Transform* Controller::cameraTransform() const { return thisCamera ? &thisCamera->transform() : nullptr; }
+
+bool Controller::lockedTopDown() const {
+    return TypeOfCamera == CameraType::TopDown && CameraParameters.lockCamera;
+}
+
+// ---- Action slots ----------------------------------------------------------------------------
+
+bool Controller::actionEnabled(int status) const {
+    return projectSettings && status >= 0 && status < static_cast<int>(projectSettings->ButtonsActivityStatuses.size()) &&
+           projectSettings->ButtonsActivityStatuses[static_cast<std::size_t>(status)];
+}
+
+bool Controller::actionPressed(int keyboardSlot, int gamepadSlot) {
+    const P::InputState& in = input();
+    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
+        in.getKeyDown(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
+        return true;
+    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
+        in.getKeyDown(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
+        return true;
+    if (gamepadSlot < 0 || !projectSettings) return false;
+    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKeyDown",
+                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
+}
+
+bool Controller::actionHeld(int keyboardSlot, int gamepadSlot) {
+    const P::InputState& in = input();
+    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
+        in.getKey(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
+        return true;
+    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
+        in.getKey(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
+        return true;
+    if (gamepadSlot < 0 || !projectSettings) return false;
+    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKey",
+                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
 }
 
 void Controller::ConvertBindings() {
@@ -31,6 +99,274 @@ void Controller::ConvertBindings() {
     Helper::ConvertGamepadCodes(_gamepadCodes, projectSettings->GamepadCodes);
     Helper::ConvertAxes(_gamepadButtonsAxes, projectSettings->GamepadCodes);
     Helper::ConvertAxes(_gamepadAxes, projectSettings->GamepadAxes);
+}
+
+// ---- At creation ---------------------------------------------------------------------------------
+
+void Controller::onCreate() {
+    P::Scene& s = *scene();
+    if (auto* gm = s.findObjectOfType<GameManager>(true)) {
+        CanKillOthers = 1;  // everyone
+        UIManager = gm->CurrentUIManager;
+        AdjustmentScene = false;
+        if (PlayerHealthBarBackground) PlayerHealthBarBackground->object().setActive(false);
+        if (PlayerHealthBar) PlayerHealthBar->object().setActive(false);
+    } else {
+        log().error("UI Manager was not be loaded. Please add a GameManager on the scene.", this);
+    }
+
+    WeaponManager = getComponent<InventoryManager>();
+    anim = getComponent<P::AnimationController>();
+    if (!projectSettings)
+        log().error("<color=red>Missing component</color> [Project Settings]. Please reimport this kit.", this);
+    if (!CharacterController) {
+        // A capsule the template carries but does not name is used rather than doubled.
+        P::CapsuleMover* mover = getComponent<P::CapsuleMover>();
+        CharacterController = mover ? mover : object().addComponent<P::CapsuleMover>();
+    }
+
+    if (!CharacterSync && !getComponent<P::CarvingObstacle>()) {
+        auto* obstacle = object().addComponent<P::CarvingObstacle>();
+        obstacle->shape = P::ObstacleShape::Capsule;
+        obstacle->carve = true;
+        obstacle->center = P::Vec3(0, obstacle->height / 2, 0);
+    }
+    // Touch buttons are wired by the interface once it offers its set-up for characters.
+}
+
+// ---- At start --------------------------------------------------------------------------------------
+
+void Controller::onStart() {
+    // Body hit colliders come with the health and damage behaviour.
+    if (BodyObjects.TopBody) {
+        P::SceneObject* probe = scene()->createObject("ColliderToCheckObjects", BodyObjects.TopBody.get());
+        probe->setHideInHierarchy(true);
+        ColliderToObjectsDetection = &probe->transform();
+    }
+}
+
+// ---- When enabled ------------------------------------------------------------------------------------
+
+void Controller::chooseInitialViewMode() {
+    tdModeLikeTp = false;
+    const CharacterHelper::CameraParameters& cp = CameraParameters;
+    const CameraType wish = TypeOfCamera;
+    auto topDown = [&] {
+        if (cp.alwaysTDAim || cp.lockCamera) {
+            TypeOfCamera = CameraType::TopDown;
+        } else {
+            TypeOfCamera = CameraType::ThirdPerson;
+            tdModeLikeTp = true;
+        }
+    };
+    if (cp.activeFP && wish == CameraType::FirstPerson) TypeOfCamera = CameraType::FirstPerson;
+    else if (cp.activeTP && wish == CameraType::ThirdPerson) TypeOfCamera = CameraType::ThirdPerson;
+    else if (cp.activeTD && wish == CameraType::TopDown) topDown();
+    else if (cp.activeFP) TypeOfCamera = CameraType::FirstPerson;
+    else if (cp.activeTD) topDown();
+    else if (cp.activeTP) TypeOfCamera = CameraType::ThirdPerson;
+    else log().error("Please select any active camera view.", &object());
+}
+
+void Controller::createNoiseCollider() {
+    P::SceneObject* o = scene()->createObject("Noise Collider", &transform());
+    o->transform().setLocalPosition(P::Vec3(0));
+    o->transform().setLocalRotation(P::identityQuat());
+    o->setLayer(kNoiseColliderLayer);
+    o->setHideInHierarchy(true);
+    auto* body = o->addComponent<P::RigidBody>();
+    body->setUseGravity(false);
+    body->setKinematic(true);
+    auto* sphere = o->addComponent<P::SphereCollider>();
+    sphere->setTrigger(true);
+    noiseCollider = sphere;
+}
+
+void Controller::onEnable() {
+    if (isCharacterInLobby) return;
+
+    stopAllRoutines();
+    // A missing project settings asset was reported at creation; nothing here reads it then.
+    if (WeaponManager && projectSettings) WeaponManager->pressInventoryButton = projectSettings->PressInventoryButton;
+
+    if (firstTake) {
+        chooseInitialViewMode();
+        firstTake = false;
+        healthPercent = PlayerHealth;
+    } else {
+        PlayerHealth = healthPercent;
+    }
+
+    ConvertBindings();
+
+    MoveVector = P::Vec3(0);
+    if (anim) {
+        // Giving the controller asset binds afresh; without one the current one is re-bound.
+        if (characterAnimatorController) anim->setController(characterAnimatorController);
+        else anim->rebind();
+        if (auto content = anim->controllerContent()) {
+            newController = std::make_shared<P::AnimationOverrideController>(content);
+            anim->setOverrideController(newController);
+            ClipOverrides = P::ClipOverrideList(newController->overridesCount());
+            newController->getOverrides(ClipOverrides);
+        }
+        anim->setBool("Movement in All Directions", movementType == CharacterHelper::MovementType::AllDirections &&
+                                                        TypeOfCamera == CameraType::ThirdPerson);
+        if (TypeOfCamera == CameraType::FirstPerson) anim->play("Walk", 0);
+    }
+
+    if (DirectionObject)
+        DirectionObject->setLocalEulerAngles(CharacterOffset.directionObjRotation);
+    else
+        log().error("<color=yellow>Missing component</color>: [Direction Object]. Please create your character again.",
+                    this);
+    if (handDirectionObject) handDirectionObject->setLocalEulerAngles(CharacterOffset.handsDirectionObjRotation);
+
+    if (!thisCamera || !CameraController) {
+        for (Scripts::CameraController* rig : scene()->findObjectsOfType<Scripts::CameraController>(true))
+            if (rig->transform().parent() == &transform()) {
+                CameraController = rig;
+                thisCamera = &rig->object();
+                break;
+            }
+    }
+    if (thisCamera)
+        thisCamera->setActive(true);
+    else
+        log().error("<Color=red>Missing component</color> [This camera] in Controller Script", this);
+
+    startRoutine("SetDefaultHeight", SetDefaultHeight());
+    // Footstep sounds come with surfaces and footsteps.
+
+    defaultGravity = currentGravity = P::Physics::gravity(*scene()).y;
+
+    if (P::CapsuleMover* mover = CharacterController.get()) {
+        mover->center = P::Vec3(mover->center.x, -CharacterOffset.CharacterHeight, mover->center.z);
+        defaultCharacterCenter = -CharacterOffset.CharacterHeight;
+        mover->skinWidth = 0.01f;
+        mover->height = 1;
+        mover->radius = 0.35f;
+        mover->refreshShape();
+    }
+
+    if (!noiseCollider) createNoiseCollider();
+
+    if (isMultiplayerCharacter) {
+        if (CameraController) CameraController->SetAnimVariables();
+        return;
+    }
+
+    ChangeLayersRecursively(transform(), "Character");
+    input().simulateMouseWithTouches = false;
+    if (CameraController) {
+        CameraController->maxMouseAbsolute = middleAngleX + CameraParameters.fpXLimitMax;
+        CameraController->minMouseAbsolute = middleAngleX + CameraParameters.fpXLimitMin;
+    }
+    if (movementType == CharacterHelper::MovementType::Standard)
+        CameraParameters.alwaysTPAim = false;
+    else if (CameraParameters.alwaysTPAim && CameraController)
+        CameraController->Aim();
+    object().setTag("Player");
+}
+
+P::Routine Controller::SetDefaultHeight() {
+    co_await P::WaitSeconds{0.1f};
+    P::RaycastHitInfo hit;
+    if (BodyObjects.Hips &&
+        GroundProbes::Raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))
+        defaultHeight = hit.distance;
+    if (BodyObjects.Head &&
+        GroundProbes::Raycast(*scene(), BodyObjects.Head->position(), -P::kUp, hit, 100, Helper::layerMask()))
+        headHeight = hit.distance;
+}
+
+P::Routine Controller::CrouchTimeout() {
+    co_await P::WaitSeconds{1};
+    crouchTimeOut = true;
+}
+
+// ---- Once per frame ----------------------------------------------------------------------------------
+
+void Controller::startCrouch(const std::string& type) {
+    if (isSprint) DeactivateSprint();
+    Crouch(true, type);
+    crouchTimeOut = false;
+    startRoutine("CrouchTimeout", CrouchTimeout());
+}
+
+void Controller::checkOnNavMesh() {
+    checkOnNavMeshTimer += time().deltaTime;
+    if (checkOnNavMeshTimer <= 2) return;
+    checkOnNavMeshTimer = 0;
+    const P::Vec3 here = transform().position();
+    P::Vec3 nearest;
+    const bool found = P::Navigation::samplePosition(*scene(), here, 1000, nearest);
+    onNavMesh = found && glm::distance(nearest, here) <= 7;
+}
+
+void Controller::onFrame() {
+    if (isCharacterInLobby) return;
+    changeCameraTypeTimeout += time().deltaTime;
+
+    if (AdjustmentScene) {
+        if (input().getKeyDown(P::KeyCode::C)) ChangeCameraType();
+        return;
+    }
+
+    if (noiseCollider) noiseCollider->setRadius(noiseRadius);
+    GetDamageInBodyColliders();
+    CreateNewBlip();
+
+    if (isMultiplayerCharacter || !ActiveCharacter) return;
+
+    CheckHealth();
+    if (CharacterController) currentCharacterControllerCenter = CharacterController->center.y;
+
+    if (anim) {
+        P::Vec3 towards = cameraTransform() ? cameraTransform()->forward() : transform().forward();
+        if (lockedTopDown() && CameraController && CameraController->BodyLookAt)
+            towards = CameraController->BodyLookAt->position() - transform().position();
+        anim->setFloat("CameraAngle", Helper::AngleBetween(transform().forward(), towards));
+    }
+
+    if (actionEnabled(11) && actionPressed(11, 11)) ChangeCameraType();
+
+    WeaponController* weapon = weaponInHand();
+    const bool reloading = weapon && weapon->isReloadEnabled;
+    if (input().getKeyDown(P::KeyCode::O) && !isPause && !isJump && !(anim && anim->getBool("Pause")) && !reloading &&
+        (TypeOfCamera == CameraType::TopDown || (TypeOfCamera == CameraType::ThirdPerson && tdModeLikeTp))) {
+        ViewModes::ChangeTDMode(*this);
+        if (CameraController) CameraController->ReloadParameters();
+        if (weapon) WeaponsHelper::SetWeaponPositions(*weapon, true, DirectionObject.get());
+    }
+
+    if (actionEnabled(2) && actionPressed(2, 2)) Jump();
+
+    if (!touchMode() && projectSettings) {
+        if (projectSettings->PressSprintButton) {
+            if (actionEnabled(0) && actionHeld(0, 0)) Sprint(true, "press");
+            else Sprint(false, "press");
+        } else if (actionEnabled(0) && actionPressed(0, 0)) {
+            Sprint(true, "click");
+        }
+        if (projectSettings->PressCrouchButton) {
+            if (!actionEnabled(1) || !actionHeld(1, 1)) {
+                if (isCrouch && crouchTimeOut) Crouch(false, "press");
+            } else if (!isCrouch) {
+                startCrouch("press");
+            }
+        } else if (actionEnabled(1) && actionPressed(1, 1) && crouchTimeOut) {
+            startCrouch("click");
+        }
+    }
+
+    HeightDetection();
+    GetLocomotionInput();
+    SnapAlignCharacterWithCamera();
+    ProcessMotion();
+    JumpProcess();
+
+    checkOnNavMesh();
 }
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -1,11 +1,18 @@
 #pragma once
-// The playable character.
+// The playable character: its settings and state flags, the work it does at
+// creation, start and enabling, and its per-frame order (health and blip,
+// view-mode, jump, sprint and crouch input, then locomotion). Locomotion is in
+// locomotion.cpp, body orientation and view modes in orientation.cpp and
+// view_modes.cpp.
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/physics_scene/physics.hpp"
+#include "platform/ui/elements.hpp"
 #include "session/character_helper.hpp"
 #include "session/project_settings.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,42 +21,233 @@ namespace Halvenmark::Fennick::Scripts {
 class InventoryManager;
 class UIManager;
 class CameraController;
+class WeaponController;
 
 class Controller : public P::Component {
 public:
-    // ---- Partners -----------------------------------------------------------------
-    P::Ref<InventoryManager> WeaponManager;
-    P::Ref<Scripts::UIManager> UIManager;
-    P::Ref<P::AnimationController> anim;
-    P::Ref<P::SceneObject> thisCamera;
-    P::Ref<Scripts::CameraController> CameraController;
-    P::Ref<ProjectSettings> projectSettings;
+    FENNICK_NESTED_ENUM(Direction, Forward, Backward, Left, Right, Stationary, ForwardLeft, ForwardRight, BackwardLeft,
+                        BackwardRight)
 
-    // ---- Settings and state -------------------------------------------------------
+    // ---- Partners ---------------------------------------------------------------------
+    P::Ref<P::CapsuleMover> CharacterController;  // added at creation when missing
+    P::Ref<InventoryManager> WeaponManager;
+    P::Ref<Controller> OriginalScript;
+    P::Ref<P::Component> CharacterSync;  // multiplayer sync; always absent here
+    P::Ref<Scripts::UIManager> UIManager;
+    int MyTeam = 0;         // match team number; single-player characters have none
+    int CanKillOthers = 0;  // 0 only opponents, 1 everyone, 2 no one; 1 in single-player levels
+
+    // ---- Settings ---------------------------------------------------------------------
     CharacterHelper::CameraType TypeOfCamera = CharacterHelper::CameraType::ThirdPerson;
     CharacterHelper::CameraParameters CameraParameters;
+    CharacterHelper::MovementType movementType = CharacterHelper::MovementType::Standard;
+    P::Ref<P::AnimationController> anim;
+    P::Ref<P::AnimationControllerAsset> characterAnimatorController;
     CharacterHelper::CharacterOffset CharacterOffset;
     CharacterHelper::Speeds FPSpeed, TPSpeed, TDSpeed;
-    CharacterHelper::BodyObjects BodyObjects;
+    float TPspeedOffset = 1;
     float PlayerHealth = 100;
-    bool ActiveCharacter = false;
-    bool isPause = false;
-    std::array<bool, 18> hasAxisButtonPressed{};
-    FENNICK_FIELDS(WeaponManager, UIManager, anim, thisCamera, CameraController, projectSettings, TypeOfCamera,
-                   CameraParameters, CharacterOffset, FPSpeed, TPSpeed, TDSpeed, BodyObjects, PlayerHealth,
-                   ActiveCharacter, isPause, hasAxisButtonPressed)
+    float PlayerHealthPercent = 100;
+    float CrouchIdleNoise = 0, CrouchMovementNoise = 0, SprintMovementNoise = 0, MovementNoise = 0, IdleNoise = 0;
+    float JumpNoise = 0;
+    float bodyRotationUpLimit_y = 0, bodyRotationDownLimit_y = 0, bodyRotationUpLimit_x = 0,
+          bodyRotationDownLimit_x = 0;
+    float defaultHeight = -1;  // hips above the ground, measured 0.1 s after enabling
+    float pressButtonTimeout = 0;
+    float changeCameraTypeTimeout = 0;
+    float currentCharacterControllerCenter = 0;
+    float speedDevider = 1;
+    float headMultiplier = 1, bodyMultiplier = 1, handsMultiplier = 1, legsMultiplier = 1;
+    int characterTag = 0;
+    float noiseRadius = 0;
+    float CurrentSpeed = 0;
+    float CrouchHeight = 0.5f;
+    float defaultCharacterCenter = 0;
+    float middleAngleX = 0;
 
-    // ---- Converted input bindings ---------------------------------------------------
+    // ---- Flags ------------------------------------------------------------------------
+    bool bodyLimit = false;
+    bool smoothWeapons = true;
+    bool oneShotOneKill = false;
+    bool ActiveCharacter = false;
+    bool isMultiplayerCharacter = false;
+    bool multiplayerCrouch = false;
+    bool activeJump = true;
+    bool changeCameraType = false;
+    bool isPause = false;
+    bool DebugMode = false;
+    std::array<bool, 18> hasAxisButtonPressed{};
+    bool AdjustmentScene = false;
+    bool SmoothCameraWhenMoving = true;
+    bool CameraFollowCharacter = true;
+    bool hasMoveButtonPressed = false;
+    bool tdModeLikeTp = false;
+    bool onNavMesh = false;
+    bool inGrass = false;
+
+    // ---- Body and rig -----------------------------------------------------------------
+    CharacterHelper::BodyObjects BodyObjects;
+    std::vector<P::Ref<P::Transform>> BodyParts = std::vector<P::Ref<P::Transform>>(11);
+    P::Ref<P::Transform> DirectionObject;
+    P::Ref<P::Transform> handDirectionObject;
+    P::Ref<P::Transform> ColliderToObjectsDetection;
+    P::Ref<P::SceneObject> thisCamera;
+    P::Ref<P::SphereCollider> noiseCollider;
+    P::Ref<Scripts::CameraController> CameraController;
+    std::vector<P::Ref<P::Texture>> BloodHoles = std::vector<P::Ref<P::Texture>>(1);
+    P::Ref<P::SpriteImage> PlayerHealthBar, PlayerHealthBarBackground;
+    P::Ref<P::TextureImage> blipRawImage;
+    P::Ref<P::Texture> blipMainTexture, blipMultiplayerTexture, blipDeathTexture;
+    P::Ref<P::Texture> KilledWeaponImage;
+    P::Color opponentColor = P::Color::red(), teammateColor = P::Color::green();
+
+    // ---- Movement state -----------------------------------------------------------------
+    Direction MoveDirection = Direction::Forward;
+    P::Vec3 directionVector{0};  // raw move input of this frame (x right, z forward)
+    P::Vec3 MoveVector{0};
+    P::Vec3 BodyLocalEulerAngles{0};
+    P::Quat RotationAngle = P::identityQuat();
+    P::Quat CurrentRotation = P::identityQuat();
+    P::Ref<ProjectSettings> projectSettings;
+    std::string KillerName;
+    std::string CharacterName;
+    P::Ref<P::Transform> bodylooks;
+    bool isObstacle = false;
+    bool CanMove = false;
+    bool wasRunningActiveBeforeJump = false;
+    bool isSprint = false, isJump = false, isCrouch = false;
+    bool leftStepSound = false, rightStepSound = false, instantiateRagdoll = false, setDefaultDistance = false;
+    bool flyingUp = false;
+    bool crouchTimeOut = true;  // crouch toggling is allowed
+    bool firstTake = true;      // not enabled before
+    bool meleeDamage = false;
+    bool clickMoveButton = false;
+    float defaultDistance = 0, BodyHeight = 0;
+    float SmoothIKSwitch = 1;
+    float JumpPosition = 0;
+    float hipsAngleX = 0, spineAngleX = 0;
+    float headHeight = -1;  // head above the ground, measured 0.1 s after enabling
+    float currentGravity = 0, defaultGravity = 0;
+    float newJumpHeight = 0;
+    float healthPercent = 0;  // maximum health
+    float checkOnNavMeshTimer = 0;
+    float angleBetweenCharacterAndCamera = 0;
+    int touchId = -1;
+    int currentAnimatorLayer = 0;
+    P::Vec3 CheckCollisionVector{0};
+    P::Vec2 MobileMoveStickDirection{0}, MobileTouchjPointA{0}, MobileTouchjPointB{0};
+    bool clickButton = false;
+    bool isCharacterInLobby = false;
+
+    FENNICK_FIELDS(CharacterController, WeaponManager, OriginalScript, CharacterSync, UIManager, MyTeam, CanKillOthers,
+                   TypeOfCamera, CameraParameters, movementType, anim, characterAnimatorController, CharacterOffset,
+                   FPSpeed, TPSpeed, TDSpeed, TPspeedOffset, PlayerHealth, PlayerHealthPercent, CrouchIdleNoise,
+                   CrouchMovementNoise, SprintMovementNoise, MovementNoise, IdleNoise, JumpNoise,
+                   bodyRotationUpLimit_y, bodyRotationDownLimit_y, bodyRotationUpLimit_x, bodyRotationDownLimit_x,
+                   defaultHeight, pressButtonTimeout, changeCameraTypeTimeout, currentCharacterControllerCenter,
+                   speedDevider, headMultiplier, bodyMultiplier, handsMultiplier, legsMultiplier, characterTag,
+                   noiseRadius, CurrentSpeed, CrouchHeight, defaultCharacterCenter, middleAngleX, bodyLimit,
+                   smoothWeapons, oneShotOneKill, ActiveCharacter, isMultiplayerCharacter, multiplayerCrouch,
+                   activeJump, changeCameraType, isPause, DebugMode, hasAxisButtonPressed, AdjustmentScene,
+                   SmoothCameraWhenMoving, CameraFollowCharacter, hasMoveButtonPressed, tdModeLikeTp, onNavMesh,
+                   inGrass, BodyObjects, BodyParts, DirectionObject, handDirectionObject, ColliderToObjectsDetection,
+                   thisCamera, noiseCollider, CameraController, BloodHoles, PlayerHealthBar,
+                   PlayerHealthBarBackground, blipRawImage, blipMainTexture, blipMultiplayerTexture, blipDeathTexture,
+                   KilledWeaponImage, opponentColor, teammateColor, MoveDirection, directionVector, MoveVector,
+                   BodyLocalEulerAngles, RotationAngle, CurrentRotation, projectSettings, KillerName, CharacterName,
+                   bodylooks, isObstacle, CanMove, wasRunningActiveBeforeJump, isSprint, isJump, isCrouch,
+                   leftStepSound, rightStepSound, instantiateRagdoll, setDefaultDistance, flyingUp, crouchTimeOut,
+                   firstTake, meleeDamage, clickMoveButton, defaultDistance, BodyHeight, SmoothIKSwitch, JumpPosition,
+                   hipsAngleX, spineAngleX, headHeight, currentGravity, defaultGravity, newJumpHeight, healthPercent,
+                   checkOnNavMeshTimer, angleBetweenCharacterAndCamera, touchId, currentAnimatorLayer,
+                   CheckCollisionVector, MobileMoveStickDirection, MobileTouchjPointA, MobileTouchjPointB,
+                   clickButton, isCharacterInLobby)
+
+    // ---- Run-time machinery (not level data) -----------------------------------------
+    std::shared_ptr<P::AnimationOverrideController> newController;  // weapons fill its clip slots
+    P::ClipOverrideList ClipOverrides;
     std::vector<P::KeyCode> _keyboardCodes;
     std::vector<P::KeyCode> _gamepadCodes;
     std::vector<std::string> _gamepadAxes;
     std::vector<std::string> _gamepadButtonsAxes;
+    P::RaycastHitInfo distanceInfo, heightInfo, HeightInfo;  // probe results (obstacle probe: distanceInfo)
 
+    // ---- Lifecycle ----------------------------------------------------------------------
     void onCreate() override;
+    void onStart() override;
     void onEnable() override;
+    void onFrame() override;
+    void onRootMotion() override;
 
+    // ---- Input bindings ------------------------------------------------------------------
     // Converts the project's bindings into device codes and axis names.
     void ConvertBindings();
+
+    // ---- Locomotion ----------------------------------------------------------------------
+    void Jump();
+    // `type` is "press" (held buttons) or "click" (toggles).
+    void Sprint(bool active, const std::string& type);
+    void Crouch(bool active, const std::string& type);
+    void ActivateSprint();
+    void DeactivateSprint();
+    void ActivateCrouch();
+    // Stands up unless the head room above is too low.
+    void DeactivateCrouch();
+    // The speed for the current move direction and sprint / crouch state, divided by speedDevider.
+    float MoveSpeed(const CharacterHelper::Speeds& speeds) const;
+    float ChoiceSpeed(float norm, float run, float crouch) const;
+    void HeightDetection();
+    void GetLocomotionInput();
+    void CurrentMoveDirection();
+    void ProcessMotion();
+    void JumpProcess();
+
+    // ---- Body orientation and view modes ---------------------------------------------------
+    // The player's switch request (view-mode input, touch button).
+    void ChangeCameraType();
+    // A switch requested by the camera rig.
+    void ChangeCameraType(CharacterHelper::CameraType type);
+    void SnapAlignCharacterWithCamera();
+    // Turns the upper body toward the rig's aim point within the current limits.
+    void BodyLookAt(P::Transform& bodyLookAt);
+    void BodyRotate();
+    void TopBodyOffset();
+
+    // ---- Health (called every frame) ---------------------------------------------------------
+    void GetDamageInBodyColliders();
+    void CheckHealth();
+    void CreateNewBlip();
+
+    // ---- Delayed routines ------------------------------------------------------------------------
+    P::Routine SetDefaultHeight();
+    P::Routine CrouchTimeout();
+    P::Routine ChangeBodyHeight();
+    P::Routine SetHandsAfterJumpTimeout();
+    P::Routine ChangeCameraTimeout(CharacterHelper::CameraType type);
+
+    // ---- Queries shared by the character's parts --------------------------------------------
+    // Touch mode: a mobile platform, or the project's debug switch.
+    bool touchMode() const;
+    // The weapon in hand, if any.
+    WeaponController* weaponInHand() const;
+    // The speeds of the current view mode.
+    const CharacterHelper::Speeds& currentSpeeds() const;
+    // The character's camera object's transform, if any.
+    P::Transform* cameraTransform() const;
+    bool lockedTopDown() const;
+
+private:
+    // Action slot tests: a keyboard slot, a gamepad slot and an activity entry.
+    bool actionEnabled(int status) const;
+    bool actionPressed(int keyboardSlot, int gamepadSlot);
+    bool actionHeld(int keyboardSlot, int gamepadSlot);
+    void chooseInitialViewMode();
+    void startCrouch(const std::string& type);
+    void checkOnNavMesh();
+    void createNoiseCollider();
+    void moveCapsule(const P::Vec3& displacement);
+    void setCapsuleCenterY(float y);
+    float rigYaw() const;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

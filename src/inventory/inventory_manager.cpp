@@ -6,6 +6,8 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
+// The inventory's own behaviour comes with it; the character calls this.
+void InventoryManager::SetCrosshair() {}
 
 }  // namespace Halvenmark::Fennick::Scripts
 

@@ -20,10 +20,15 @@ public:
     int currentSlot = 0;
     bool hasAnyWeapon = false;
     bool inventoryIsOpened = false;
+    bool pressInventoryButton = false;  // the wheel is open only while its button is held
+    float SmoothIKSwitch = 0;           // hands blend
     P::Ref<Scripts::Controller> Controller;
     P::Ref<Scripts::WeaponController> WeaponController;
     FENNICK_FIELDS(slots, HealthKits, ReserveAmmo, currentWeapon, currentSlot, hasAnyWeapon, inventoryIsOpened,
-                   Controller, WeaponController)
+                   pressInventoryButton, SmoothIKSwitch, Controller, WeaponController)
+
+    // Crosshair sprites and size for the current attack.
+    void SetCrosshair();
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

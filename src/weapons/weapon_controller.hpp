@@ -15,10 +15,25 @@ public:
     int currentAttack = 0;
     bool isAimEnabled = false;
     P::Ref<Scripts::Controller> Controller;
-    FENNICK_FIELDS(Attacks, currentAttack, isAimEnabled, Controller)
+    WeaponsHelper::IKObjects IkObjects;
+    int settingsSlotIndex = 0;
+    bool switchToFpCamera = false;
+    bool wasSetSwitchToFP = false;
+    bool isReloadEnabled = false;
+    bool setHandsPositionsAim = true;  // the hands have settled after the last aim change
+    bool setHandsPositionsObjectDetection = true;
+    bool setHandsPositionsCrouch = true;
+    bool aimWhileJumping = false;
+    FENNICK_FIELDS(Attacks, currentAttack, isAimEnabled, Controller, IkObjects, settingsSlotIndex, switchToFpCamera,
+                   wasSetSwitchToFP, isReloadEnabled, setHandsPositionsAim, setHandsPositionsObjectDetection,
+                   setHandsPositionsCrouch, aimWhileJumping)
 
     // Enters or leaves aiming.
     void Aim(bool instantly, bool notSendToMultiplayer, bool gamepadInput);
+    // Swaps the hands between the normal and crouch poses.
+    void CrouchHands();
+    // Lets the character walk with the weapon again after a short wait.
+    P::Routine WalkWithWeaponTimeout();
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

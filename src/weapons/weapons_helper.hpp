@@ -9,6 +9,8 @@ namespace Halvenmark::Fennick::Scripts {
 
 namespace P = Halvenmark::Fennick::Platform;
 
+class WeaponController;
+
 class WeaponsHelper {
 public:
     FENNICK_NESTED_ENUM(TypeOfAttack, Bullets, Rockets, GrenadeLauncher, Flame, Melee, Grenade, Minigun)
@@ -24,12 +26,28 @@ public:
         FENNICK_FIELDS(AttackType, RateOfAttack, curAmmo, maxAmmo, inventoryAmmo, weapon_damage)
     };
 
+    // The hand and elbow targets the hands are steered to.
+    struct IKObjects {
+        P::Ref<P::Transform> RightObject, LeftObject, RightAimObject, LeftAimObject, RightCrouchObject,
+            LeftCrouchObject, RightWallObject, LeftWallObject, RightElbowObject, LeftElbowObject;
+        FENNICK_FIELDS(RightObject, LeftObject, RightAimObject, LeftAimObject, RightCrouchObject, LeftCrouchObject,
+                       RightWallObject, LeftWallObject, RightElbowObject, LeftElbowObject)
+    };
+
     // One author-placed entry of an inventory slot.
     struct WeaponSlotInInventory {
         P::Ref<P::SceneObject> weapon;
         bool fistAttack = false;
         FENNICK_FIELDS(weapon, fistAttack)
     };
+
+    // ---- Hand placement -----------------------------------------------------------
+    // Chooses the weapon's settings slot for a character tag and view mode
+    // (`cameraType` is a CharacterHelper::CameraType value).
+    static void SetHandsSettingsSlot(int& settingsSlotIndex, int tag, int cameraType,
+                                     WeaponController& weaponController);
+    // Re-places the hand targets (all of them with `placeAll`) and the weapon in the hand.
+    static void SetWeaponPositions(WeaponController& weaponController, bool placeAll, P::Transform* dirObj);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -1,22 +1,100 @@
-"""Playable character and enemy templates (templates/*.json)."""
+"""Playable character and enemy templates (templates/*.json).
 
-from common import Ids, ref, write
+The characters are humanoids: the bone hierarchy of the demo skeleton as child
+objects, the aim-direction objects on the upper body, a camera rig child, the
+movement capsule, and an animation controller playing the demo controller.
+"""
+
+import json
+import os
+
+from common import ROOT, Ids, ref, write
+
+SKELETON = "animation/humanoid.skeleton.json"
+CONTROLLER = "animation/humanoid.controller.json"
+ANIMATOR = "templates/humanoid.animator.json"
+AVATAR = "templates/humanoid.avatar.json"
+
+# Bones of the body records, by skeleton bone name.
+BODY_OBJECTS = {"RightHand": "hand.R", "LeftHand": "hand.L", "TopBody": "spine", "Head": "head",
+                "Hips": "pelvis", "Chest": "chest"}
+# The eleven hit-collider bones: 0-1 body, 2 head, 3-6 legs, 7-10 hands.
+BODY_PARTS = ["pelvis", "chest", "head", "thigh.L", "shin.L", "thigh.R", "shin.R",
+              "upper_arm.L", "forearm.L", "upper_arm.R", "forearm.R"]
+
+
+def animation_assets():
+    write(ANIMATOR, {"type": "AnimationControllerAsset", "fields": {"source": CONTROLLER}})
+    write(AVATAR, {"type": "SkeletonAsset", "fields": {"source": SKELETON}})
+
+
+def skeleton_bones():
+    with open(os.path.join(ROOT, SKELETON)) as f:
+        return json.load(f)["bones"]
+
+
+def bone_tree(ids, extra_children):
+    """The bone objects, parents first; returns (root entries, name -> id)."""
+    by_name, entries, roots = {}, {}, []
+    for bone in skeleton_bones():
+        oid = ids()
+        by_name[bone["name"]] = oid
+        entry = {"id": oid, "name": bone["name"], "position": bone.get("position", [0, 0, 0]),
+                 "rotation": bone.get("rotation", [0, 0, 0]), "children": []}
+        if bone["name"] == "head":
+            entry["layer"] = "Head"  # hidden from the first-person camera
+        entries[bone["name"]] = entry
+        if bone["parent"] is None:
+            roots.append(entry)
+        else:
+            entries[bone["parent"]]["children"].append(entry)
+    for parent, child in extra_children:
+        entries[parent]["children"].append(child)
+    for entry in entries.values():
+        if not entry["children"]:
+            del entry["children"]
+    return roots, by_name
+
 
 # ---- Characters ----------------------------------------------------------------
 
-def character(file, name, body_color, speeds):
+def speeds(walk, run, crouch, jump_height=2):
+    """Forward, backward and sideways speeds of each gait (back and side at 3/4)."""
+    return {"NormForwardSpeed": walk, "NormBackwardSpeed": walk * 0.75, "NormLateralSpeed": walk * 0.75,
+            "RunForwardSpeed": run, "RunBackwardSpeed": run * 0.75, "RunLateralSpeed": run * 0.75,
+            "CrouchForwardSpeed": crouch, "CrouchBackwardSpeed": crouch * 0.75,
+            "CrouchLateralSpeed": crouch * 0.75, "JumpSpeed": 50, "JumpHeight": jump_height}
+
+
+def character(file, name, gait, root_motion_scale, noise):
     ids = Ids()
-    root, cam = ids(), ids()
+    root, cam, direction, hands_direction = ids(), ids(), ids(), ids()
+    bones, bone = bone_tree(ids, [
+        # The aim direction sits on the upper body at chest height, facing forward.
+        ("spine", {"id": direction, "name": "Direction Object", "position": [0, 0.3, 0.1]}),
+        ("spine", {"id": hands_direction, "name": "Hands Direction Object", "position": [0.1, 0.3, 0.25]}),
+    ])
     write(file, {"objects": [{
         "id": root, "name": name, "tag": "Player", "layer": "Character",
         "components": [
             {"type": "Controller", "enabled": False, "fields": {
+                "CharacterController": ref(root),
                 "projectSettings": "settings/project.json",
-                "TPSpeed": speeds, "FPSpeed": speeds, "TDSpeed": speeds}},
+                "characterAnimatorController": ANIMATOR,
+                "CharacterName": name,
+                "TPSpeed": gait, "FPSpeed": gait, "TDSpeed": gait,
+                "TPspeedOffset": root_motion_scale,
+                "IdleNoise": noise * 0.1, "CrouchIdleNoise": noise * 0.05, "MovementNoise": noise * 0.5,
+                "CrouchMovementNoise": noise * 0.25, "SprintMovementNoise": noise,
+                "BodyObjects": {k: ref(bone[v]) for k, v in BODY_OBJECTS.items()},
+                "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
+                "DirectionObject": ref(direction), "handDirectionObject": ref(hands_direction),
+                "thisCamera": ref(cam), "CameraController": ref(cam)}},
             {"type": "InventoryManager", "enabled": False},
-            {"type": "AnimationController"},
-            {"type": "CapsuleMover", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}}],
-        "children": [
+            {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR}},
+            {"type": "CapsuleMover", "fields": {"center": [0, 0.51, 0], "height": 1, "radius": 0.35,
+                                                "skinWidth": 0.01}}],
+        "children": bones + [
             {"id": cam, "name": name + " Camera", "position": [0, 1.7, -3.5], "rotation": [12, 0, 0],
              "components": [
                  {"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05}},
@@ -32,11 +110,11 @@ def enemy():
             {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}}]}]})
 
 
-
-
 def build():
-    base = {"NormForwardSpeed": 4, "RunForwardSpeed": 8}
-    character("templates/soldier.json", "Soldier", (0.3, 0.4, 0.3), base)
-    character("templates/scout.json", "Scout", (0.4, 0.35, 0.2), {"NormForwardSpeed": 5, "RunForwardSpeed": 10})
-    character("templates/heavy.json", "Heavy", (0.3, 0.3, 0.4), {"NormForwardSpeed": 3, "RunForwardSpeed": 6})
+    animation_assets()
+    # Walking, sprinting and crouching speeds; third-person walking follows the
+    # animation's own speed scaled by the root-motion factor.
+    character("templates/soldier.json", "Soldier", speeds(4, 8, 2), 1.0, 12)
+    character("templates/scout.json", "Scout", speeds(5, 10, 2.5, 2.4), 1.25, 9)
+    character("templates/heavy.json", "Heavy", speeds(3, 6, 1.5, 1.5), 0.75, 16)
     enemy()

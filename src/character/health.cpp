@@ -1,0 +1,13 @@
+// The character's health steps that its per-frame order calls. Damage from
+// body colliders, the health display, death and the minimap blip arrive with
+// the health and damage behaviour; until then they leave everything as it is.
+
+#include "character/controller.hpp"
+
+namespace Halvenmark::Fennick::Scripts {
+
+void Controller::GetDamageInBodyColliders() {}
+void Controller::CheckHealth() {}
+void Controller::CreateNewBlip() {}
+
+}  // namespace Halvenmark::Fennick::Scripts
