@@ -13,7 +13,7 @@ namespace {
 
 void BM_MixOneFrame(benchmark::State& state) {
     Mixer mixer(48000);
-    SoundClip clip{"tone", 22050, 1, std::vector<float>(22050)};
+    ClipData clip{"tone", 22050, 1, std::vector<float>(22050)};
     for (std::size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = 0.1f * std::sin(static_cast<float>(i) * 0.05f);
     const ClipId id = mixer.addClip(clip);
     for (int v = 0; v < state.range(0); ++v) {

@@ -7,13 +7,13 @@ namespace {
 
 constexpr int kRate = 1000;  // a low output rate keeps frame counts readable
 
-SoundClip constantClip(std::string name, float value, std::size_t frames, int rate = kRate) {
+ClipData constantClip(std::string name, float value, std::size_t frames, int rate = kRate) {
     return {std::move(name), rate, 1, std::vector<float>(frames, value)};
 }
 
 // Samples 0, 1, 2, ... scaled down, to see where playback is.
-SoundClip rampClip(std::size_t frames, int rate = kRate) {
-    SoundClip c{"ramp", rate, 1, {}};
+ClipData rampClip(std::size_t frames, int rate = kRate) {
+    ClipData c{"ramp", rate, 1, {}};
     for (std::size_t i = 0; i < frames; ++i) c.samples.push_back(static_cast<float>(i) / 1000.0f);
     return c;
 }
