@@ -1,12 +1,13 @@
 #include "session/helper.hpp"
 
-#include "platform/animation/animation_instance.hpp"
-#include "platform/animation/clip.hpp"
+#include "platform/render_scene/lines.hpp"
+#include "platform/render_scene/renderers.hpp"
 #include "session/project_settings.hpp"
 #include "ui/ui_manager.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Halvenmark::Fennick::Scripts {
 
@@ -231,8 +232,6 @@ P::SceneObject* Helper::NewUIElement(const std::string& name, P::Transform* pare
 
 P::SceneObject* Helper::NewObject(P::Transform* parent, const std::string& name, PrimitiveType type,
                                   const P::Color& color, float size, int mode) {
-    (void)type;
-    (void)color;
     (void)mode;
     P::Scene* scene = parent ? parent->scene() : nullptr;
     if (!scene) return nullptr;
@@ -242,7 +241,40 @@ P::SceneObject* Helper::NewObject(P::Transform* parent, const std::string& name,
     obj->transform().setLocalRotation(P::identityQuat());
     obj->transform().setLocalScale(P::Vec3(size / 100.0f));
     obj->setLayer(P::layerFromName("Character"));
+    auto* renderer = obj->addComponent<P::MeshRenderer>();
+    renderer->shape = type == PrimitiveType::Sphere ? P::MeshShape::Sphere : P::MeshShape::Box;
+    renderer->setEnabled(false);
+    // One faded material per colour, shared by every marker of that colour.
+    if (P::Runtime* runtime = scene->runtime()) {
+        char key[64];
+        std::snprintf(key, sizeof key, "generated/marker_%02x%02x%02x.material", static_cast<int>(color.r * 255),
+                      static_cast<int>(color.g * 255), static_cast<int>(color.b * 255));
+        P::LoadError ignored;
+        P::Material* material = runtime->assets().load<P::Material>(key, ignored);
+        if (!material) material = runtime->assets().add(key, NewMaterial(color));
+        renderer->material = material;
+    }
     return obj;
+}
+
+void Helper::RemoveRenderer(P::SceneObject& marker) {
+    if (auto* renderer = marker.getComponent<P::MeshRenderer>(); renderer && marker.scene())
+        marker.scene()->destroy(renderer);
+}
+
+P::LineRenderer* Helper::SetLineRenderer(P::Ref<P::LineRenderer>& lineRenderer, P::SceneObject& parent,
+                                         const P::Ref<P::Material>& trailMaterial) {
+    auto* line = parent.addComponent<P::LineRenderer>();
+    line->setEnabled(false);
+    line->widthMultiplier = 0.1f;
+    line->material = trailMaterial;
+    line->setPositionCount(50);
+    line->castShadows = false;
+    line->receiveShadows = false;
+    line->startWidth = 0.5f;
+    line->endWidth = 1;
+    lineRenderer = line;
+    return line;
 }
 
 std::unique_ptr<P::Material> Helper::NewMaterial(const P::Color& color) {
@@ -276,37 +308,6 @@ void Helper::ChangeShaderMode::ChangeRenderMode(P::Material& m, BlendMode blendM
     keyword("_ALPHABLEND_ON", s.alphaBlend);
     keyword("_ALPHAPREMULTIPLY_ON", s.premultiply);
     m.renderQueue = s.queue;
-}
-
-// ---- Animation clip overrides -----------------------------------------------------------
-
-Helper::AnimationClipOverrides::ClipPtr Helper::AnimationClipOverrides::operator[](std::string_view name) const {
-    for (const auto& [source, replacement] : *this)
-        if (source && source->name == name) return replacement;
-    return nullptr;
-}
-
-void Helper::AnimationClipOverrides::set(std::string_view name, ClipPtr clip) {
-    for (auto& [source, replacement] : *this)
-        if (source && source->name == name) {
-            replacement = std::move(clip);
-            return;
-        }
-}
-
-Helper::AnimationClipOverrides Helper::AnimationClipOverrides::from(const P::ClipOverrides& overrides) {
-    AnimationClipOverrides out(overrides.size());
-    for (const auto& e : overrides.entries()) out.emplace_back(e.original, e.replacement);
-    return out;
-}
-
-void Helper::AnimationClipOverrides::applyTo(P::ClipOverrides& overrides) const {
-    for (const auto& e : overrides.entries())
-        for (const auto& [source, replacement] : *this)
-            if (source && source == e.original) {
-                overrides.set(e.name, replacement);
-                break;
-            }
 }
 
 // ---- Camera culling mask ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 // culling-mask edits and button recolouring.
 
 #include "platform/engine.hpp"
+#include "platform/animation_scene/override_controller.hpp"
 #include "platform/camera.hpp"
 #include "platform/ui/elements.hpp"
 
@@ -20,8 +21,7 @@
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
-struct Clip;
-class ClipOverrides;
+class LineRenderer;
 }  // namespace Halvenmark::Fennick::Platform
 
 namespace Halvenmark::Fennick::Scripts {
@@ -164,22 +164,30 @@ public:
     static P::SceneObject* NewUIElement(const std::string& name, P::Transform* parent, const P::Vec2& position,
                                         const P::Vec2& size, const P::Vec3& scale);
 
-    // Authoring marker objects: hidden from the hierarchy, scale size / 100, at
-    // the parent's origin, on layer "Character". The platform has no mesh
-    // renderer component yet, so markers carry no visible primitive;
-    // NewMaterial gives the faded material one would use.
+    // Authoring marker objects: a cube or sphere named `name`, hidden from the
+    // hierarchy, at the parent's origin, scaled size / 100, on layer
+    // "Character", with a disabled mesh renderer in a faded "Standard" material
+    // of `color` (alpha 0). `mode` is passed through.
     FENNICK_NESTED_ENUM(PrimitiveType, Cube, Sphere)
     static P::SceneObject* NewObject(P::Transform* parent, const std::string& name, PrimitiveType type,
                                      const P::Color& color, float size, int mode);
     static std::unique_ptr<P::Material> NewMaterial(const P::Color& color);
+    // Removes a marker's mesh renderer (at the end of the frame).
+    static void RemoveRenderer(P::SceneObject& marker);
     // The ten hand and elbow targets of a weapon's IK object set, under
     // `parent`, in the fields RightObject, LeftObject, RightAimObject,
     // LeftAimObject, RightCrouchObject, LeftCrouchObject, RightWallObject,
-    // LeftWallObject, RightElbowObject, LeftElbowObject. `adjusment` and `hide`
-    // choose which markers would show a primitive; `mode` is passed through.
+    // LeftWallObject, RightElbowObject, LeftElbowObject. The hand objects keep
+    // their renderer when adjusting or not hiding, the others only when
+    // adjusting; the rest lose it at the end of the frame.
     template <class IKObjects>
     static void CreateObjects(IKObjects& IkObjects, P::Transform* parent, bool adjusment, bool hide, float size,
                               int mode);
+    // A disabled line renderer on `parent` for a thrown item's path: width
+    // multiplier 0.1, 50 positions, widths from 0.5 to 1, no shadows; also
+    // stored in `lineRenderer`.
+    static P::LineRenderer* SetLineRenderer(P::Ref<P::LineRenderer>& lineRenderer, P::SceneObject& parent,
+                                            const P::Ref<P::Material>& trailMaterial);
 
     // The standard material's blend set-ups.
     class ChangeShaderMode {
@@ -189,21 +197,15 @@ public:
     };
 
     // ---- Animation clip overrides -----------------------------------------------------
-    // (source clip, replacement clip) pairs of an override controller.
-    class AnimationClipOverrides : public std::vector<std::pair<std::shared_ptr<const P::Clip>,
-                                                                std::shared_ptr<const P::Clip>>> {
+    // (source clip, replacement clip) pairs of an override controller, filled
+    // by AnimationOverrideController::getOverrides and handed back with
+    // applyOverrides; indexed by the clip's name in the controller.
+    class AnimationClipOverrides : public P::ClipOverrideList {
     public:
-        using ClipPtr = std::shared_ptr<const P::Clip>;
-        AnimationClipOverrides() = default;
-        explicit AnimationClipOverrides(int capacity) { reserve(static_cast<std::size_t>(std::max(0, capacity))); }
-        using vector::operator[];
-        // The replacement of the first pair whose source clip is named `name`; empty when none.
-        ClipPtr operator[](std::string_view name) const;
-        // Replaces that pair's replacement; nothing happens when no source clip has that name.
-        void set(std::string_view name, ClipPtr clip);
-        // The pairs of an animation's overrides, and back.
-        static AnimationClipOverrides from(const P::ClipOverrides& overrides);
-        void applyTo(P::ClipOverrides& overrides) const;
+        using P::ClipOverrideList::ClipOverrideList;
+        // The replacement of the first pair of that name; empty when none.
+        std::shared_ptr<const P::Clip> operator[](std::string_view name) const { return get(name); }
+        // set(name, clip) replaces that pair's replacement; nothing happens for an unknown name.
     };
 
     // ---- Camera culling mask ----------------------------------------------------------
@@ -291,24 +293,24 @@ void Helper::AddButtonsEvents(const std::array<P::Ref<P::Button>, 15>& buttons, 
 template <class IKObjects>
 void Helper::CreateObjects(IKObjects& IkObjects, P::Transform* parent, bool adjusment, bool hide, float size,
                            int mode) {
-    const P::Color red = P::Color::red(), blue = P::Color::blue(), magenta = P::Color::magenta(),
-                   yellow = P::Color::yellow(), green = P::Color::green();
-    auto make = [&](const char* name, PrimitiveType type, const P::Color& color) {
+    auto make = [&](const char* name, PrimitiveType type, const P::Color& color, bool keepRenderer) {
         P::SceneObject* o = NewObject(parent, name, type, color, size, mode);
+        if (o && !keepRenderer) RemoveRenderer(*o);
         return o ? &o->transform() : nullptr;
     };
-    (void)adjusment;
-    (void)hide;
-    IkObjects.RightObject = make("Right Hand Object", PrimitiveType::Cube, red);
-    IkObjects.LeftObject = make("Left Hand Object", PrimitiveType::Cube, red);
-    IkObjects.RightAimObject = make("Right Aim Object", PrimitiveType::Cube, blue);
-    IkObjects.LeftAimObject = make("Left Aim Object", PrimitiveType::Cube, blue);
-    IkObjects.RightCrouchObject = make("Right Crouch Object", PrimitiveType::Cube, magenta);
-    IkObjects.LeftCrouchObject = make("Left Crouch Object", PrimitiveType::Cube, magenta);
-    IkObjects.RightWallObject = make("Right Hand Wall Object", PrimitiveType::Cube, yellow);
-    IkObjects.LeftWallObject = make("Left Hand Wall Object", PrimitiveType::Cube, yellow);
-    IkObjects.RightElbowObject = make("Right Elbow Object", PrimitiveType::Sphere, green);
-    IkObjects.LeftElbowObject = make("Left Elbow Object", PrimitiveType::Sphere, green);
+    const bool hands = adjusment || !hide;
+    const P::Color red = P::Color::red(), blue = P::Color::blue(), magenta = P::Color::magenta(),
+                   yellow = P::Color::yellow(), green = P::Color::green();
+    IkObjects.RightObject = make("Right Hand Object", PrimitiveType::Cube, red, hands);
+    IkObjects.LeftObject = make("Left Hand Object", PrimitiveType::Cube, red, hands);
+    IkObjects.RightAimObject = make("Right Aim Object", PrimitiveType::Cube, blue, adjusment);
+    IkObjects.LeftAimObject = make("Left Aim Object", PrimitiveType::Cube, blue, adjusment);
+    IkObjects.RightCrouchObject = make("Right Crouch Object", PrimitiveType::Cube, magenta, adjusment);
+    IkObjects.LeftCrouchObject = make("Left Crouch Object", PrimitiveType::Cube, magenta, adjusment);
+    IkObjects.RightWallObject = make("Right Hand Wall Object", PrimitiveType::Cube, yellow, adjusment);
+    IkObjects.LeftWallObject = make("Left Hand Wall Object", PrimitiveType::Cube, yellow, adjusment);
+    IkObjects.RightElbowObject = make("Right Elbow Object", PrimitiveType::Sphere, green, adjusment);
+    IkObjects.LeftElbowObject = make("Left Elbow Object", PrimitiveType::Sphere, green, adjusment);
 }
 
 }  // namespace Halvenmark::Fennick::Scripts

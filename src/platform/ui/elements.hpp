@@ -261,14 +261,17 @@ public:
 };
 
 // ---- Events ---------------------------------------------------------------------------
-// Listeners added in code. They are not part of level data and never copied:
-// a copied event starts empty.
+// Listeners added in code. They are not part of level data and never copied
+// (a copied event starts empty, so a copied template holds no reactions that
+// point back at the original); moving keeps them.
 template <class... Args>
 class InterfaceEvent {
 public:
     InterfaceEvent() = default;
     InterfaceEvent(const InterfaceEvent&) {}
     InterfaceEvent& operator=(const InterfaceEvent&) { return *this; }
+    InterfaceEvent(InterfaceEvent&&) noexcept = default;
+    InterfaceEvent& operator=(InterfaceEvent&&) noexcept = default;
 
     void addListener(std::function<void(Args...)> listener) { listeners_.push_back(std::move(listener)); }
     void removeAllListeners() { listeners_.clear(); }
