@@ -36,10 +36,18 @@ protected:
         P::LoadError error;
         settings = runtime.assets().load<ProjectSettings>("settings/project.json", error);
         ASSERT_TRUE(settings) << error.format();
-        soldier = runtime.assets().loadTemplate("templates/soldier.json", error);
-        ASSERT_TRUE(soldier) << error.format();
+        original = runtime.assets().loadTemplate("templates/soldier.json", error);
+        ASSERT_TRUE(original) << error.format();
+        freshSoldier();
         scene = &runtime.newEmptyScene("character test");
         box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    }
+
+    // An untouched copy of the demo soldier to edit and spawn.
+    void freshSoldier() {
+        P::Scene& store = runtime.assets().templateStore();
+        soldier = store.copyDetached(*original);
+        store.attach({soldier});
     }
 
     P::SceneObject* box(const std::string& name, P::Vec3 at, P::Vec3 size, int layer = 0) {
@@ -141,6 +149,7 @@ protected:
     P::Runtime runtime{demoAssets()};
     P::Scene* scene = nullptr;
     ProjectSettings* settings = nullptr;
+    P::SceneObject* original = nullptr;
     P::SceneObject* soldier = nullptr;
     GameManager* gm = nullptr;
 };

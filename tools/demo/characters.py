@@ -35,13 +35,14 @@ def skeleton_bones():
 
 def bone_tree(ids, extra_children):
     """The bone objects, parents first; returns (root entries, name -> id)."""
-    by_name, entries, roots = {}, {}, []
+    by_name, entries, roots, in_head = {}, {}, [], set()
     for bone in skeleton_bones():
         oid = ids()
         by_name[bone["name"]] = oid
         entry = {"id": oid, "name": bone["name"], "position": bone.get("position", [0, 0, 0]),
                  "rotation": bone.get("rotation", [0, 0, 0]), "children": []}
-        if bone["name"] == "head":
+        if bone["name"] == "head" or bone["parent"] in in_head:
+            in_head.add(bone["name"])
             entry["layer"] = "Head"  # hidden from the first-person camera
         entries[bone["name"]] = entry
         if bone["parent"] is None:
