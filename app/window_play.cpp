@@ -154,7 +154,7 @@ int runWindow(const Options& o) {
         runtime.input().beginFrame();
         feedDevices(devices, runtime.input(), o.mobile);
         if (script) script->apply(runtime.time().frameCount + 1, runtime.input());
-        if (devices.pressed[static_cast<std::size_t>(P::KeyCode::F3)]) overlay.toggle();
+        if (runtime.input().getKeyDown(P::KeyCode::F3)) overlay.toggle();
 
         const Clock::time_point now = Clock::now();
         const float elapsed = frames == 0 ? o.dt : std::chrono::duration<float>(now - last).count();

@@ -130,6 +130,8 @@ double WindowSession::render() {
     return state_->renderer->render(state_->frame, state_->window->size()).cpuMilliseconds;
 }
 
+void WindowSession::finish() { state_->renderer->finish(); }
+
 bool WindowSession::screenshot(const std::string& path, std::string* error) {
     return state_->renderer->screenshot(path, error);
 }

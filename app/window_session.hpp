@@ -83,6 +83,8 @@ public:
 
     // Draws the frame; the milliseconds spent in the renderer's own calls.
     double render();
+    // Waits until the GPU (or the software driver) has drawn everything.
+    void finish();
     // The back buffer as PNG (after render(), before present()).
     bool screenshot(const std::string& path, std::string* error);
     void present();

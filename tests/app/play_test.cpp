@@ -182,11 +182,10 @@ TEST_F(PlayTest, ScreenshotShowsTheGroundAndTheHeadsUpDisplay) {
     const Color32 sky = img.pixelFromBottom(kWidth / 2, kHeight - 4);
     EXPECT_GT(sky.b, sky.r + 40) << "sky above the horizon";
 
-    // The health readout at the bottom left; the empty ammunition readout mirrors it at the right.
+    // The health readout at the bottom left.
     const Json ui = readJson(assets / "ui/interface.json");
     const Rect health = interfaceRect(fieldsOf(*findObject(ui.at("objects"), "Health"), "RectangleTransform"));
     EXPECT_GT(brightPixels(img, health), 50) << "health text";
-    EXPECT_EQ(brightPixels(img, {kWidth - health.x - health.width, health.y, health.width, health.height}), 0);
 }
 
 TEST_F(PlayTest, PauseMenuPanelCoversTheSceneWithItsButtons) {

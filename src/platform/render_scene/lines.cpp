@@ -9,8 +9,8 @@ namespace {
 
 Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-LineStrip stripOf(const Renderable& r, ResourceCache& resources) {
-    const DrawMaterial m = drawMaterial(r.material.get(), Color::white(), resources);
+LineStrip stripOf(const Renderable& r, FrameContext& context) {
+    const DrawMaterial m = drawMaterial(r.material.get(), Color::white(), context);
     LineStrip strip;
     strip.texture = m.texture;
     strip.blend = blendedMode(m);
@@ -40,7 +40,7 @@ Vec3 LineRenderer::getPosition(int index) const {
 
 void LineRenderer::draw(FrameContext& context) const {
     if (positions.size() < 2) return;
-    LineStrip strip = stripOf(*this, context.resources);
+    LineStrip strip = stripOf(*this, context);
     strip.loop = loop;
     strip.points.reserve(positions.size());
     const Mat4& world = transform().localToWorldMatrix();
@@ -83,7 +83,7 @@ void TrailRenderer::draw(FrameContext& context) const {
     const bool headIsLast = glm::length(head - points_.back().position) < 1e-6f;
     const std::size_t count = points_.size() + (headIsLast ? 0 : 1);
     if (count < 2) return;
-    LineStrip strip = stripOf(*this, context.resources);
+    LineStrip strip = stripOf(*this, context);
     strip.points.reserve(count);
     const double now = Component::time().time;
     const float span = std::max(trailTime, 1e-4f);

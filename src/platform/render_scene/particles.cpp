@@ -170,7 +170,7 @@ Color ParticleSystem::colorAt(const State& p) const { return lerp(startColor, en
 
 void ParticleSystem::draw(FrameContext& context) const {
     if (particles_.empty()) return;
-    const DrawMaterial m = drawMaterial(material.get(), color, context.resources);
+    const DrawMaterial m = drawMaterial(material.get(), color, context);
     ParticleBatch batch;
     batch.texture = m.texture ? m.texture : context.resources.particleTexture();
     batch.blend = blendOf(blend);

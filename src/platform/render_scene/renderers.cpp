@@ -51,20 +51,32 @@ Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, 
 
 }  // namespace
 
-DrawMaterial drawMaterial(const Material* asset, const Color& tint, ResourceCache& resources) {
-    DrawMaterial m;
-    m.color = tint;
-    if (!asset) return m;
-    m.color = asset->color * tint;
-    if (asset->mainTexture) m.texture = resources.texture(*asset->mainTexture);
-    m.renderQueue = asset->renderQueue;
-    if (asset->isKeywordEnabled("_ALPHATEST_ON")) m.keywords |= kAlphaTest;
-    if (asset->isKeywordEnabled("_ALPHABLEND_ON")) m.keywords |= kAlphaBlend;
-    if (asset->isKeywordEnabled("_ALPHAPREMULTIPLY_ON")) m.keywords |= kAlphaPremultiply;
-    if (asset->shader.find("Unlit") != std::string::npos) m.keywords |= kUnlit;
-    const int src = asset->getInt("_SrcBlend", -1), dst = asset->getInt("_DstBlend", -1);
+const DrawMaterial& MaterialCache::get(const Material& asset, ResourceCache& resources) {
+    const std::uint64_t key = static_cast<std::uint64_t>(asset.handle().index) << 32 | asset.handle().generation;
+    auto [it, added] = entries_.try_emplace(key);
+    if (!added) return it->second;
+    DrawMaterial& m = it->second;
+    m.color = asset.color;
+    if (asset.mainTexture) m.texture = resources.texture(*asset.mainTexture);
+    m.renderQueue = asset.renderQueue;
+    if (asset.isKeywordEnabled("_ALPHATEST_ON")) m.keywords |= kAlphaTest;
+    if (asset.isKeywordEnabled("_ALPHABLEND_ON")) m.keywords |= kAlphaBlend;
+    if (asset.isKeywordEnabled("_ALPHAPREMULTIPLY_ON")) m.keywords |= kAlphaPremultiply;
+    if (asset.shader.find("Unlit") != std::string::npos) m.keywords |= kUnlit;
+    const int src = asset.getInt("_SrcBlend", -1), dst = asset.getInt("_DstBlend", -1);
     if (src >= 0 && dst >= 0) m.blend = blendFromFactors(src, dst);
-    if (const int z = asset->getInt("_ZWrite", -1); z >= 0) m.depthWrite = z ? Toggle::On : Toggle::Off;
+    if (const int z = asset.getInt("_ZWrite", -1); z >= 0) m.depthWrite = z ? Toggle::On : Toggle::Off;
+    return m;
+}
+
+DrawMaterial drawMaterial(const Material* asset, const Color& tint, FrameContext& context) {
+    if (!asset) {
+        DrawMaterial m;
+        m.color = tint;
+        return m;
+    }
+    DrawMaterial m = context.materials.get(*asset, context.resources);
+    m.color = m.color * tint;
     return m;
 }
 
@@ -76,9 +88,18 @@ BlendMode blendedMode(const DrawMaterial& m) {
 
 // ---- Registration with the scene ---------------------------------------------------------------
 void RenderSystem::add(Renderable& r) {
-    if (std::find(renderables_.begin(), renderables_.end(), &r) == renderables_.end()) renderables_.push_back(&r);
+    if (r.registered_ != Renderable::kNotRegistered) return;
+    r.registered_ = renderables_.size();
+    renderables_.push_back(&r);
 }
-void RenderSystem::remove(Renderable& r) { std::erase(renderables_, &r); }
+void RenderSystem::remove(Renderable& r) {
+    if (r.registered_ == Renderable::kNotRegistered) return;
+    Renderable* last = renderables_.back();
+    renderables_[r.registered_] = last;
+    last->registered_ = r.registered_;
+    renderables_.pop_back();
+    r.registered_ = Renderable::kNotRegistered;
+}
 void RenderSystem::add(Light& l) {
     if (std::find(lights_.begin(), lights_.end(), &l) == lights_.end()) lights_.push_back(&l);
 }
@@ -111,12 +132,12 @@ BuiltinMesh builtinOf(MeshShape shape) {
     return BuiltinMesh::Box;
 }
 
-MeshDraw meshDraw(const Renderable& r, MeshId mesh, const Mat4& world, ResourceCache& resources) {
+MeshDraw meshDraw(const Renderable& r, MeshId mesh, const Mat4& world, FrameContext& context) {
     MeshDraw d;
     d.mesh = mesh;
     d.world = world;
     d.layer = r.object().layer();
-    d.material = drawMaterial(r.material.get(), r.color, resources);
+    d.material = drawMaterial(r.material.get(), r.color, context);
     d.castShadows = r.castShadows;
     d.receiveShadows = r.receiveShadows;
     return d;
@@ -131,7 +152,7 @@ Mat4 MeshRenderer::worldMatrix() const {
 void MeshRenderer::draw(FrameContext& context) const {
     const MeshId id = mesh ? context.resources.mesh(*mesh) : meshId(builtinOf(shape));
     if (id == 0) return;
-    context.frame.meshes.push_back(meshDraw(*this, id, worldMatrix(), context.resources));
+    context.frame.meshes.push_back(meshDraw(*this, id, worldMatrix(), context));
 }
 
 // ---- Mannequins ------------------------------------------------------------------------------
@@ -160,7 +181,7 @@ void MannequinRenderer::segments(std::vector<std::pair<Vec3, Vec3>>& out) const 
 }
 
 void MannequinRenderer::draw(FrameContext& context) const {
-    const MeshDraw look = meshDraw(*this, meshId(BuiltinMesh::Capsule), Mat4(1), context.resources);
+    const MeshDraw look = meshDraw(*this, meshId(BuiltinMesh::Capsule), Mat4(1), context);
     const Transform* root = findRoot();
     if (!root) {
         if (standInHeight <= 0) return;
@@ -190,7 +211,7 @@ void MannequinRenderer::draw(FrameContext& context) const {
 
 // ---- Decals ----------------------------------------------------------------------------------
 void ProjectorDecal::draw(FrameContext& context) const {
-    const DrawMaterial m = drawMaterial(material.get(), color, context.resources);
+    const DrawMaterial m = drawMaterial(material.get(), color, context);
     Decal d;
     d.projector = glm::scale(transform().localToWorldMatrix(), Vec3(size, 1));
     d.texture = m.texture;

@@ -16,6 +16,7 @@
 #include "platform/scene.hpp"
 #include "platform/transform.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ private:
 };
 
 // ---- The scene's renderers -----------------------------------------------------------------
-// Enabled renderers and lights register here, in the order they were enabled.
+// Enabled renderers and lights register here. Lights keep the order they were
+// enabled in; renderers are unordered (removal swaps the last one in).
 class RenderSystem : public SceneSystem {
 public:
     explicit RenderSystem(Scene&) {}
@@ -72,6 +74,11 @@ public:
 
     // Adds this frame's items (called for active, enabled renderers only).
     virtual void draw(FrameContext& context) const = 0;
+
+private:
+    friend class RenderSystem;
+    std::size_t registered_ = kNotRegistered;  // index in the render system's list
+    static constexpr std::size_t kNotRegistered = ~std::size_t{0};
 };
 
 // ---- Meshes --------------------------------------------------------------------------------

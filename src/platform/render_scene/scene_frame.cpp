@@ -1,11 +1,13 @@
 #include "platform/render_scene/frame_context.hpp"
 
 #include "platform/camera.hpp"
+#include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
 #include "platform/render/debug_overlay.hpp"
 #include "platform/render_scene/debug_view.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/runtime.hpp"
+#include "platform/ui/interface_draw.hpp"
 
 #include <algorithm>
 
@@ -126,8 +128,13 @@ RenderCamera cameraOf(const Camera& c, ResourceCache& resources) {
 
 }  // namespace
 
+SceneFrameBuilder::SceneFrameBuilder(RenderResources& resources)
+    : cache_(resources), materials_(std::make_unique<MaterialCache>()) {}
+SceneFrameBuilder::~SceneFrameBuilder() = default;
+
 void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSettings& settings) {
     frame.clear();
+    materials_->clear();
     Runtime* runtime = scene.runtime();
     const int loads = runtime ? runtime->sceneLoads() : 0;
     if (&scene != settingsScene_ || loads != settingsLoad_) {
@@ -136,7 +143,13 @@ void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSetti
         settingsLoad_ = loads;
     }
 
-    for (const Camera* c : Camera::renderOrder(scene)) frame.cameras.push_back(cameraOf(*c, cache_));
+    // Camera::renderOrder, with a type test cheaper than a cast per component.
+    cameras_.clear();
+    const ComponentType* cameraType = &componentType<Camera>();
+    for (const Component* c : scene.components())
+        if (&c->type() == cameraType && c->isActiveAndEnabled()) cameras_.push_back(static_cast<const Camera*>(c));
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (const Camera* c : cameras_) frame.cameras.push_back(cameraOf(*c, cache_));
 
     frame.environment.ambient = settings_.ambient;
     frame.environment.skyZenith = settings_.skyZenith;
@@ -154,8 +167,21 @@ void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSetti
             frame.light.shadows = l.shadows != LightShadows::None;
             frame.light.shadowStrength = clamp01(l.shadowStrength);
         }
-        FrameContext context{frame, cache_};
+        FrameContext context{frame, cache_, *materials_};
         for (const Renderable* r : system->renderables()) r->draw(context);
+    }
+
+    InterfaceDrawResources ui;
+    ui.font = settings.interfaceFont;
+    ui.fontTexture = settings.interfaceFontTexture;
+    ui.texture = [this](const Texture& t) { return cache_.texture(t); };
+    std::vector<InterfaceWorldCanvas> canvases;
+    buildInterfaceDrawList(scene, ui, frame.ui, &canvases);
+    for (InterfaceWorldCanvas& c : canvases) {
+        WorldCanvas& w = frame.worldCanvases.emplace_back();
+        w.world = c.world;
+        w.layer = c.layer;
+        w.drawList = std::move(c.drawList);
     }
 
     if (settings.overlay && settings.overlay->visible()) {

@@ -7,6 +7,8 @@
 //   - every active, enabled renderer (renderers.hpp, lines.hpp,
 //     particles.hpp) on its object's layer;
 //   - the first enabled Light and the level's ambient and sky colours;
+//   - the interface: screen canvases into the frame's draw list, world-space
+//     canvases as world canvases (ui/interface_draw.hpp);
 //   - with the debug overlay shown: collider shapes, the navigation mesh,
 //     the frame time and the active character's state.
 //
@@ -34,6 +36,7 @@ struct RenderFrame;
 class DebugOverlay;
 class FontAtlas;
 class Mesh;
+class Camera;
 class Texture;
 class RenderTexture;
 
@@ -110,6 +113,9 @@ RenderSettings readRenderSettings(Scene& scene);
 
 struct FrameSettings {
     Vec2 screenSize{1280, 720};
+    // The interface's text; without a font, labels draw nothing.
+    const FontAtlas* interfaceFont = nullptr;
+    TextureId interfaceFontTexture = 0;
     // The overlay, when shown, adds the debug shapes and its text panel
     // (the panel needs the font atlas and its texture).
     DebugOverlay* overlay = nullptr;
@@ -117,9 +123,14 @@ struct FrameSettings {
     TextureId fontTexture = 0;
 };
 
+class MaterialCache;
+
 class SceneFrameBuilder {
 public:
-    explicit SceneFrameBuilder(RenderResources& resources) : cache_(resources) {}
+    explicit SceneFrameBuilder(RenderResources& resources);
+    ~SceneFrameBuilder();
+    SceneFrameBuilder(const SceneFrameBuilder&) = delete;
+    SceneFrameBuilder& operator=(const SceneFrameBuilder&) = delete;
 
     // Clears `frame` and describes `scene` in it.
     void build(Scene& scene, RenderFrame& frame, const FrameSettings& settings = {});
@@ -127,6 +138,8 @@ public:
 
 private:
     ResourceCache cache_;
+    std::unique_ptr<MaterialCache> materials_;
+    std::vector<const Camera*> cameras_;
     // The level's render settings, read once per scene load.
     const Scene* settingsScene_ = nullptr;
     int settingsLoad_ = -1;

@@ -159,7 +159,8 @@ TEST_F(FrameTest, OnlyRenderersOfActiveObjectsThatAreEnabledDraw) {
     const RenderFrame& f = build();
     std::vector<int> layers;
     for (const MeshDraw& d : f.meshes) layers.push_back(d.layer);
-    EXPECT_EQ(layers, (std::vector<int>{0, 8, 0}));
+    std::sort(layers.begin(), layers.end());
+    EXPECT_EQ(layers, (std::vector<int>{0, 0, 8})) << "plain, re-enabled, on layer 8";
     parent->setActive(false);
     EXPECT_TRUE(build().meshes.empty()) << "deactivating the parent hides them all";
 }
