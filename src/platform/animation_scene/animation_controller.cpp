@@ -426,8 +426,9 @@ void AnimationController::writePose() {
         Transform* t = bones_[b].transform.get();
         if (!t) continue;
         if (t->parent() == bones_[b].expectedParent) {
-            t->setLocalPosition(pose.positions[b]);
-            t->setLocalRotation(pose.rotations[b]);
+            // Most bones only turn: an unchanged channel is not written (no change stamp, no subtree walk).
+            if (t->localPosition() != pose.positions[b]) t->setLocalPosition(pose.positions[b]);
+            if (t->localRotation() != pose.rotations[b]) t->setLocalRotation(pose.rotations[b]);
             continue;
         }
         // A bone object placed elsewhere in the hierarchy takes its world pose.
