@@ -1,7 +1,9 @@
 #include "platform/render_scene/frame_context.hpp"
 
+#include "platform/animation_scene/animation_controller.hpp"
 #include "platform/registration.hpp"
 #include "platform/render_scene/renderers.hpp"
+#include "platform/runtime.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -158,18 +160,30 @@ void MeshRenderer::draw(FrameContext& context) const {
 // ---- Mannequins ------------------------------------------------------------------------------
 namespace {
 
-bool isBone(const Transform& t) { return t.object().components().size() == 1 && t.object().activeInHierarchy(); }
+bool isBone(const Transform& t, const Skeleton* skeleton) {
+    const SceneObject& o = t.object();
+    return o.components().size() == 1 && o.activeInHierarchy() && (!skeleton || skeleton->findBone(o.name()) >= 0);
+}
 
-void collectSegments(const Transform& bone, std::vector<std::pair<Vec3, Vec3>>& out) {
+void collectSegments(const Transform& bone, const Skeleton* skeleton, std::vector<std::pair<Vec3, Vec3>>& out) {
     const Vec3 from = bone.position();
     for (const Transform* child : bone.children()) {
-        if (!isBone(*child)) continue;
+        if (!isBone(*child, skeleton)) continue;
         out.emplace_back(from, child->position());
-        collectSegments(*child, out);
+        collectSegments(*child, skeleton, out);
     }
 }
 
 }  // namespace
+
+const Skeleton* MannequinRenderer::boneNames() const {
+    const SkeletonAsset* asset = skeleton.get();
+    if (!asset)
+        if (const auto* animation = getComponent<AnimationController>()) asset = animation->avatar.get();
+    if (!asset || !scene() || !scene()->runtime()) return nullptr;
+    AssetError ignored;  // the animation controller reports a broken skeleton
+    return asset->get(scene()->runtime()->assets(), ignored).get();
+}
 
 Transform* MannequinRenderer::findRoot() const {
     if (rootBone) return rootBone.get();
@@ -177,7 +191,8 @@ Transform* MannequinRenderer::findRoot() const {
 }
 
 void MannequinRenderer::segments(std::vector<std::pair<Vec3, Vec3>>& out) const {
-    if (const Transform* root = findRoot(); root && root->object().activeInHierarchy()) collectSegments(*root, out);
+    if (const Transform* root = findRoot(); root && root->object().activeInHierarchy())
+        collectSegments(*root, boneNames(), out);
 }
 
 void MannequinRenderer::draw(FrameContext& context) const {

@@ -26,6 +26,8 @@ namespace Halvenmark::Fennick::Platform {
 struct FrameContext;
 class Renderable;
 class Light;
+class Skeleton;
+class SkeletonAsset;
 
 // ---- Meshes from files ----------------------------------------------------------------
 // A Wavefront OBJ file below the assets root (render/mesh_data.hpp has the details).
@@ -102,24 +104,30 @@ public:
 // A skeleton drawn as a mannequin, so animation and inverse kinematics show:
 // a capsule from every bone to each of its child bones and a sphere for the
 // head. Bones are the root bone and the objects below it that hold nothing
-// but their transform (attached weapons, targets and cameras are not bones).
-// Without a root bone it draws one stand-in capsule of the body's size.
+// but their transform (attached weapons, targets and cameras are not bones)
+// and, with a skeleton (this renderer's, else the avatar of the object's
+// animation controller), are named after one of its bones. Without a root
+// bone it draws one stand-in capsule of the body's size.
 class MannequinRenderer : public Renderable {
 public:
     Ref<Transform> rootBone;              // empty: the descendant named rootBoneName
     std::string rootBoneName = "pelvis";
+    Ref<SkeletonAsset> skeleton;
     float boneRadius = 0.06f;
     std::string headBone = "head";
     float headRadius = 0.11f;
     float standInHeight = 1.8f;  // 0: nothing without a skeleton
     float standInRadius = 0.3f;
-    FENNICK_FIELDS_EXTEND(Renderable, rootBone, rootBoneName, boneRadius, headBone, headRadius, standInHeight,
-                          standInRadius)
+    FENNICK_FIELDS_EXTEND(Renderable, rootBone, rootBoneName, skeleton, boneRadius, headBone, headRadius,
+                          standInHeight, standInRadius)
 
     // The bone the mannequin starts from this frame, or null.
     Transform* findRoot() const;
     // Capsule ends, bone to child bone, depth first.
     void segments(std::vector<std::pair<Vec3, Vec3>>& out) const;
+
+private:
+    const Skeleton* boneNames() const;
     void draw(FrameContext& context) const override;
 };
 

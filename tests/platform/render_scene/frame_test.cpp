@@ -3,6 +3,7 @@
 
 #include "platform/render_scene/draw_frame.hpp"
 
+#include "platform/animation_scene/animation_assets.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics_scene/colliders.hpp"
@@ -284,8 +285,18 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     // Not bones: a weapon held by the spine, and a camera.
     object("Rifle", {0.2f, 0, 0}, &spine->transform())->addComponent<MeshRenderer>();
     object("Camera", {0, 1.7f, -3}, &body->transform())->addComponent<Camera>()->cullingMask = 0;
-
+    // A plain object on the spine is a bone too, unless a skeleton says otherwise.
+    object("Aim Point", {0, 0.3f, 0.1f}, &spine->transform());
     std::vector<std::pair<Vec3, Vec3>> segments;
+    mannequin->segments(segments);
+    EXPECT_EQ(segments.size(), 5u);
+    auto skeleton = std::make_shared<Skeleton>();
+    int parent = -1;
+    for (const char* bone : {"pelvis", "spine", "head"}) parent = skeleton->addBone(bone, parent, {});
+    skeleton->addBone("shin.L", skeleton->addBone("thigh.L", 0, {}), {});
+    mannequin->skeleton = runtime.assets().add("avatars/body.json", std::make_unique<SkeletonAsset>(skeleton));
+
+    segments.clear();
     mannequin->segments(segments);
     ASSERT_EQ(segments.size(), 4u);
     expectNear(segments[0].first, {10, 1, 0}, "pelvis");
