@@ -4,6 +4,7 @@
 #include "platform/registration.hpp"
 
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_traits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace Halvenmark::Fennick::Platform {
 
 // ---- Graphics ----------------------------------------------------------------------------
 
-RectangleTransform* Graphic::rectTransform() const { return dynamic_cast<RectangleTransform*>(&transform()); }
+RectangleTransform* Graphic::rectTransform() const { return UiTraits::rectangle(&transform()); }
 
 Canvas* Graphic::canvas() const { return object().getComponentInParent<Canvas>(true); }
 
@@ -85,12 +86,12 @@ SelectionState Selectable::currentState() const {
 
 Graphic* Selectable::graphic() const {
     if (targetGraphic) return targetGraphic.get();
-    return getComponent<Graphic>();
+    return UiTraits::first<Graphic>(object(), UiTraits::GraphicRole, false);
 }
 
 SpriteImage* Selectable::image() const {
-    if (auto* img = dynamic_cast<SpriteImage*>(targetGraphic.get())) return img;
-    return getComponent<SpriteImage>();
+    if (Graphic* g = targetGraphic.get()) return UiTraits::is(*g, UiTraits::SpriteRole) ? static_cast<SpriteImage*>(g) : nullptr;
+    return UiTraits::first<SpriteImage>(object(), UiTraits::SpriteRole, false);
 }
 
 void Selectable::applyTransition() {

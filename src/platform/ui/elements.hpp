@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ private:
 FENNICK_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
              LowerCenter, LowerRight)
 
+struct TextDrawCache;
+
 // Text in the interface font (fonts-dejavu-core's DejaVu Sans), `fontSize` in canvas units.
 class TextLabel : public Graphic {
 public:
@@ -198,6 +201,9 @@ public:
     bool wrap = true;  // wrap at the rectangle's width
     float lineSpacing = 1;
     FENNICK_FIELDS_EXTEND(Graphic, text, fontSize, alignment, richText, wrap, lineSpacing)
+
+    // Drawing keeps the laid-out text here until the text or its box changes.
+    mutable std::shared_ptr<TextDrawCache> drawCache;
 };
 
 // ---- Masks and effects --------------------------------------------------------------

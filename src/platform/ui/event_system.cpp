@@ -5,21 +5,16 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_traits.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace Halvenmark::Fennick::Platform {
 
 // ---- Ray casts ---------------------------------------------------------------------------
 
 namespace {
-
-template <class T>
-T* enabledComponent(const SceneObject& o) {
-    for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) return t;
-    return nullptr;
-}
 
 bool insideMask(const Mask& mask, const RectangleTransform& rt, const Vec2& point, const Camera* camera) {
     Vec2 local;
@@ -32,16 +27,31 @@ bool insideMask(const Mask& mask, const RectangleTransform& rt, const Vec2& poin
     return r.contains(local);
 }
 
+// Screen overlays: outside the rectangle's screen bounds nothing can hit, and
+// that is cheaper to see than the exact test.
+bool outsideBounds(const Mat4& m, const Rect& r, const Vec2& point) {
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (Vec2 c : {r.min(), r.max(), Vec2(r.x, r.y + r.height), Vec2(r.x + r.width, r.y)}) {
+        Vec2 p(m * Vec4(c, 0, 1));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return point.x < lo.x || point.y < lo.y || point.x > hi.x || point.y > hi.y;
+}
+
 bool graphicTakes(Graphic& g, const Vec2& point, const Camera* camera) {
     if (!g.enabled() || !g.raycastTarget) return false;
     RectangleTransform* rt = g.rectTransform();
     if (!rt) return false;
+    const Mat4& m = rt->localToWorldMatrix();
+    Rect r = rt->rect();
+    if (!camera && outsideBounds(m, r, point)) return false;
     Vec2 local;
-    if (!RectangleTransform::screenPointToLocal(rt->localToWorldMatrix(), point, camera, local)) return false;
-    if (!rt->rect().contains(local)) return false;
+    if (!RectangleTransform::screenPointToLocal(m, point, camera, local)) return false;
+    if (!r.contains(local)) return false;
     for (const auto& c : g.object().components())
-        if (auto* filter = dynamic_cast<HitTestFilter*>(c.get()); filter && c->enabled())
-            if (!filter->isRaycastLocationValid(point, camera)) return false;
+        if (UiTraits::is(*c, UiTraits::HitFilter) && c->enabled())
+            if (!dynamic_cast<HitTestFilter*>(c.get())->isRaycastLocationValid(point, camera)) return false;
     return true;
 }
 
@@ -50,9 +60,9 @@ bool visit(Transform& t, bool raycastable, const Vec2& point, const Camera* came
            bool firstOnly) {
     SceneObject& o = t.object();
     if (!o.activeInHierarchy()) return false;
-    raycastable = raycastable || enabledComponent<GraphicRaycaster>(o) != nullptr;
-    if (Mask* mask = enabledComponent<Mask>(o)) {
-        auto* rt = dynamic_cast<RectangleTransform*>(&t);
+    raycastable = raycastable || UiTraits::first(o, UiTraits::Raycaster, true) != nullptr;
+    if (auto* mask = UiTraits::first<Mask>(o, UiTraits::MaskRole, true)) {
+        RectangleTransform* rt = UiTraits::rectangle(&t);
         if (rt && !insideMask(*mask, *rt, point, camera)) return false;
     }
     const auto& children = t.children();
@@ -60,11 +70,13 @@ bool visit(Transform& t, bool raycastable, const Vec2& point, const Camera* came
         if (visit(**it, raycastable, point, camera, out, firstOnly) && firstOnly) return true;
     if (!raycastable) return false;
     const auto& comps = o.components();
-    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
-        if (auto* g = dynamic_cast<Graphic*>(it->get()); g && graphicTakes(*g, point, camera)) {
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+        if (!UiTraits::is(**it, UiTraits::GraphicRole)) continue;
+        if (auto* g = static_cast<Graphic*>(it->get()); graphicTakes(*g, point, camera)) {
             out.push_back({g, camera});
             if (firstOnly) return true;
         }
+    }
     return false;
 }
 
@@ -96,13 +108,14 @@ std::optional<InterfaceHit> topmostInterfaceHit(const Scene& scene, const Vec2& 
 SceneObject* pointerTarget(const Graphic& hit) {
     for (Transform* t = &hit.transform(); t; t = t->parent())
         for (const auto& c : t->object().components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled()) return &t->object();
+            if (UiTraits::is(*c, UiTraits::Handler) && c->isActiveAndEnabled()) return &t->object();
     return nullptr;
 }
 
 void updateInterface(Scene& scene) {
     Canvas::updateLayout(scene);
-    for (Selectable* s : scene.findObjectsOfType<Selectable>(true)) s->applyTransition();
+    for (Component* c : scene.components())
+        if (UiTraits::is(*c, UiTraits::SelectableRole)) static_cast<Selectable*>(c)->applyTransition();
 }
 
 // ---- Event system ------------------------------------------------------------------------
@@ -114,7 +127,7 @@ void send(SceneObject* target, F&& call) {
     if (!target) return;
     std::vector<Component*> handlers;
     for (const auto& c : target->components())
-        if (dynamic_cast<PointerHandler*>(c.get())) handlers.push_back(c.get());
+        if (UiTraits::is(*c, UiTraits::Handler)) handlers.push_back(c.get());
     // A reaction may hide the element; a handler that is no longer enabled hears nothing more.
     for (Component* c : handlers)
         if (c->isActiveAndEnabled()) call(*dynamic_cast<PointerHandler*>(c));

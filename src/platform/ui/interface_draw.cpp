@@ -4,6 +4,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/text/text_layout.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/ui/ui_traits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,16 @@ namespace {
 // ---- Quads in local space --------------------------------------------------------------
 
 struct Emitter {
-    const Mat4& toCanvas;
+    Emitter(const Mat4& toCanvas, std::vector<UiQuad>& quads, Color c)
+        : ax(toCanvas[0]), ay(toCanvas[1]), origin(toCanvas[3]), out(quads), color(c) {}
+
+    // The local-to-canvas map restricted to the rectangle's plane.
+    Vec2 ax, ay, origin;
     std::vector<UiQuad>& out;
     Color color;
-    TextureId texture;
-    std::uint32_t clip = 0;
+    TextureId texture = 0;
 
-    Vec2 map(const Vec2& p) const { return Vec2(toCanvas * Vec4(p, 0, 1)); }
+    Vec2 map(const Vec2& p) const { return origin + ax * p.x + ay * p.y; }
 
     // Corners bottom-left, bottom-right, top-right, top-left.
     void quad(const std::array<Vec2, 4>& corners, const std::array<Vec2, 4>& uvs) {
@@ -200,15 +204,32 @@ VAlign verticalOf(TextAnchor a) {
 
 }  // namespace
 
+// What a label's glyphs were laid out from, and the result.
+struct TextDrawCache {
+    const FontAtlas* font = nullptr;
+    std::string text;
+    TextStyle style;
+    Rect box;
+    TextLayout layout;
+
+    bool matches(const FontAtlas* f, const std::string& t, const TextStyle& s, const Rect& b) const {
+        return font == f && text == t && box == b && style.size == s.size && style.color == s.color &&
+               style.align == s.align && style.verticalAlign == s.verticalAlign && style.wrap == s.wrap &&
+               style.lineSpacing == s.lineSpacing && style.richText == s.richText;
+    }
+};
+
 void graphicQuads(const Graphic& g, const Mat4& toCanvas, const InterfaceDrawResources& res, std::vector<UiQuad>& out) {
     const RectangleTransform* rt = g.rectTransform();
     if (!rt) return;
     Rect r = rt->rect();
-    Emitter e{toCanvas, out, g.displayedColor(), 0};
-    if (const auto* tex = dynamic_cast<const TextureImage*>(&g)) {
+    Emitter e(toCanvas, out, g.displayedColor());
+    if (UiTraits::is(g, UiTraits::TextureRole)) {
+        const auto* tex = static_cast<const TextureImage*>(&g);
         e.texture = textureOf(res, tex->texture.get());
         e.rect(r, {tex->uvRect.x, tex->uvRect.y, tex->uvRect.z, tex->uvRect.w});
-    } else if (const auto* img = dynamic_cast<const SpriteImage*>(&g)) {
+    } else if (UiTraits::is(g, UiTraits::SpriteRole)) {
+        const auto* img = static_cast<const SpriteImage*>(&g);
         const Sprite* s = img->activeSprite();
         e.texture = s ? textureOf(res, s->texture.get()) : 0;
         Rect uv = s ? spriteUv(*s) : Rect{0, 0, 1, 1};
@@ -216,7 +237,8 @@ void graphicQuads(const Graphic& g, const Mat4& toCanvas, const InterfaceDrawRes
         if (sliced) slicedQuads(e, r, uv, *s, img->fillCenter);
         else if (img->type == ImageType::Filled) filledQuads(e, img->preserveAspect ? fitAspect(r, s) : r, uv, *img);
         else e.rect(img->preserveAspect ? fitAspect(r, s) : r, uv);
-    } else if (const auto* label = dynamic_cast<const TextLabel*>(&g)) {
+    } else if (UiTraits::is(g, UiTraits::TextRole)) {
+        const auto* label = static_cast<const TextLabel*>(&g);
         if (!res.font || label->text.empty()) return;
         TextStyle style;
         style.size = static_cast<float>(label->fontSize);
@@ -226,9 +248,13 @@ void graphicQuads(const Graphic& g, const Mat4& toCanvas, const InterfaceDrawRes
         style.wrap = label->wrap;
         style.lineSpacing = label->lineSpacing;
         style.richText = label->richText;
-        TextLayout layout = layoutText(*res.font, label->text, style, r);
+        if (!label->drawCache) label->drawCache = std::make_shared<TextDrawCache>();
+        TextDrawCache& cache = *label->drawCache;
+        if (!cache.matches(res.font, label->text, style, r)) {
+            cache = {res.font, label->text, style, r, layoutText(*res.font, label->text, style, r)};
+        }
         e.texture = res.fontTexture;
-        for (const GlyphQuad& q : layout.glyphs) {
+        for (const GlyphQuad& q : cache.layout.glyphs) {
             e.color = multiply(q.color, label->tint());
             e.rect(q.rect, q.uv);
         }
@@ -247,7 +273,7 @@ struct Builder {
         scratch.clear();
         graphicQuads(g, toCanvas, res, scratch);
         if (scratch.empty()) return;
-        if (const auto* outline = g.object().getComponent<Outline>(); outline && outline->enabled()) {
+        if (const auto* outline = UiTraits::first<Outline>(g.object(), UiTraits::OutlineRole, true)) {
             Color c = outline->effectColor;
             if (outline->useGraphicAlpha) c.a *= g.displayedColor().a;
             Vec2 d = outline->effectDistance;
@@ -268,9 +294,9 @@ struct Builder {
         if (!o.activeSelf()) return;
         Mat4 toCanvas = canvasFromWorld * t.localToWorldMatrix();
         bool pushed = false, showOwn = true;
-        const Mask* mask = o.getComponent<Mask>();
-        auto* rt = dynamic_cast<RectangleTransform*>(&t);
-        if (mask && mask->enabled() && rt) {
+        const auto* mask = UiTraits::first<Mask>(o, UiTraits::MaskRole, true);
+        RectangleTransform* rt = UiTraits::rectangle(&t);
+        if (mask && rt) {
             Rect r = rt->rect();
             auto map = [&](float x, float y) { return Vec2(toCanvas * Vec4(x, y, 0, 1)); };
             if (mask->shape == MaskShape::Circle) {
@@ -289,7 +315,8 @@ struct Builder {
         }
         if (showOwn)
             for (const auto& c : o.components())
-                if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled()) graphic(*g, toCanvas);
+                if (UiTraits::is(*c, UiTraits::GraphicRole) && c->enabled())
+                    graphic(static_cast<const Graphic&>(*c), toCanvas);
         for (Transform* child : t.children()) tree(*child);
         if (pushed) list.popClip();
     }

@@ -8,6 +8,7 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_traits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,12 @@ namespace Halvenmark::Fennick::Platform {
 // ---- Rectangle geometry ----------------------------------------------------------------
 
 std::optional<Rect> RectangleTransform::parentRect() const {
-    if (const auto* p = dynamic_cast<const RectangleTransform*>(parent())) return p->rect();
+    if (const RectangleTransform* p = UiTraits::rectangle(parent())) return p->rect();
     return std::nullopt;
 }
 
 bool RectangleTransform::screenRoot(Vec2& screen, float& scale) const {
-    const Canvas* c = object().getComponent<Canvas>();
+    const auto* c = UiTraits::first<Canvas>(object(), UiTraits::CanvasRole, false);
     if (!c || c->renderMode != CanvasMode::ScreenOverlay || !c->isRootCanvas()) return false;
     Scene* s = scene();
     if (!s || !s->live() || !s->runtime()) return false;
@@ -67,7 +68,7 @@ Mat4 RectangleTransform::layoutMatrix() const {
         Mat4 own = glm::translate(Mat4(1), Vec3(pivot * screen, local.z)) * glm::scale(Mat4(1), Vec3(scale));
         return parent() ? parent()->localToWorldMatrix() * own : own;
     }
-    if (const auto* p = dynamic_cast<const RectangleTransform*>(parent())) {
+    if (const RectangleTransform* p = UiTraits::rectangle(parent())) {
         parentWorld = p->layoutMatrix();
         Vec2 xy = anchorReference(p->rect()) + anchoredPosition;
         local = Vec3(xy, local.z);
@@ -168,14 +169,14 @@ SceneObject* createInterfaceObject(Scene& scene, std::string name, Transform* pa
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (t->object().getComponent<Canvas>()) return false;
+        if (UiTraits::first(t->object(), UiTraits::CanvasRole, false)) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* root = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->object().getComponent<Canvas>()) root = c;
+        if (auto* c = UiTraits::first<Canvas>(t->object(), UiTraits::CanvasRole, false)) root = c;
     return const_cast<Canvas*>(root);
 }
 
@@ -201,8 +202,9 @@ const Camera* Canvas::eventCamera() const {
 
 std::vector<Canvas*> Canvas::rootCanvases(const Scene& scene) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : scene.findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    for (Component* c : scene.components())
+        if (UiTraits::is(*c, UiTraits::CanvasRole) && c->isActiveAndEnabled() && static_cast<Canvas*>(c)->isRootCanvas())
+            roots.push_back(static_cast<Canvas*>(c));
     // findObjectsOfType lists in creation order, so stable sorting keeps it within a sorting order.
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == CanvasMode::WorldSpace, bw = b->renderMode == CanvasMode::WorldSpace;
@@ -223,14 +225,15 @@ void layoutChildren(Transform& t, const Rect& own) {
 // Parts of an object that place their children before those are laid out.
 void arrangeChildren(RectangleTransform& rt) {
     for (const auto& c : rt.object().components()) {
-        if (auto* group = dynamic_cast<VerticalLayoutGroup*>(c.get()); group && group->enabled()) group->arrange(rt);
-        else if (auto* scroll = dynamic_cast<ScrollView*>(c.get()); scroll && scroll->enabled()) scroll->positionContent();
-        else if (auto* slider = dynamic_cast<Slider*>(c.get())) slider->positionParts();
+        std::uint32_t role = UiTraits::of(*c);
+        if ((role & UiTraits::LayoutGroup) && c->enabled()) static_cast<VerticalLayoutGroup&>(*c).arrange(rt);
+        else if ((role & UiTraits::Scroll) && c->enabled()) static_cast<ScrollView&>(*c).positionContent();
+        else if (role & UiTraits::SliderRole) static_cast<Slider&>(*c).positionParts();
     }
 }
 
 void layoutTree(Transform& t, const Rect& parentRect) {
-    auto* rt = dynamic_cast<RectangleTransform*>(&t);
+    RectangleTransform* rt = UiTraits::rectangle(&t);
     if (!rt) {
         // A plain transform in the tree: its rectangle children see no parent rectangle.
         layoutChildren(t, Rect{});
@@ -245,9 +248,11 @@ void layoutTree(Transform& t, const Rect& parentRect) {
 
 void Canvas::updateLayout(Scene& scene) {
     Vec2 screen = scene.runtime() ? scene.runtime()->input().screenSize() : Vec2(1280, 720);
-    for (Canvas* c : scene.findObjectsOfType<Canvas>(true)) {
+    for (Component* component : scene.components()) {
+        if (!UiTraits::is(*component, UiTraits::CanvasRole)) continue;
+        auto* c = static_cast<Canvas*>(component);
         if (!c->isRootCanvas()) continue;
-        auto* rt = dynamic_cast<RectangleTransform*>(&c->transform());
+        RectangleTransform* rt = UiTraits::rectangle(&c->transform());
         if (!rt) continue;
         if (c->renderMode == CanvasMode::ScreenOverlay) rt->placeAsScreen(screen, c->scaleFactorFor(screen));
         // A world-space root keeps its authored pose; its rectangle is its size.
@@ -262,7 +267,7 @@ void VerticalLayoutGroup::arrange(const RectangleTransform& own) const {
     Rect r = own.rect();
     std::vector<RectangleTransform*> items;
     for (Transform* child : own.children())
-        if (auto* rt = dynamic_cast<RectangleTransform*>(child); rt && rt->object().activeSelf()) items.push_back(rt);
+        if (RectangleTransform* rt = UiTraits::rectangle(child); rt && rt->object().activeSelf()) items.push_back(rt);
     float available = r.width - static_cast<float>(padding.left + padding.right);
     int a = static_cast<int>(childAlignment);
     int column = a % 3;  // left, centre, right
@@ -294,13 +299,13 @@ void VerticalLayoutGroup::arrange(const RectangleTransform& own) const {
 
 RectangleTransform* ScrollView::viewRect() const {
     if (viewport) return viewport.get();
-    return dynamic_cast<RectangleTransform*>(&transform());
+    return UiTraits::rectangle(&transform());
 }
 
 void ScrollView::positionContent() const {
     RectangleTransform* view = viewRect();
     if (!content || !view) return;
-    auto* holder = dynamic_cast<RectangleTransform*>(content->parent());
+    RectangleTransform* holder = UiTraits::rectangle(content->parent());
     if (!holder) return;
     // Both rectangles in the space of the content's parent.
     Rect parentRect = holder->rect();
