@@ -3,6 +3,7 @@
 #include "platform/asset_database.hpp"
 #include "platform/audio/wav.hpp"
 #include "platform/camera.hpp"
+#include "platform/component_type.hpp"
 #include "platform/registration.hpp"
 #include "platform/runtime.hpp"
 #include "platform/trace.hpp"
@@ -208,9 +209,11 @@ void AudioSystem::endOfFrame() {
     if (!runtime) return;
     AudioEngine& engine = AudioEngine::of(*runtime);
     Mixer& mixer = engine.mixer();
-    for (AudioListener* l : scene_.findObjectsOfType<AudioListener>())
-        if (l->isActiveAndEnabled()) {
-            mixer.setListener(l->transform().position(), l->transform().rotation());
+    // The first enabled listener, found by type without a cast per component.
+    const ComponentType* listenerType = &componentType<AudioListener>();
+    for (const Component* c : scene_.components())
+        if (&c->type() == listenerType && c->isActiveAndEnabled()) {
+            mixer.setListener(c->transform().position(), c->transform().rotation());
             break;
         }
     mixer.setPaused(runtime->app().audioPaused);
