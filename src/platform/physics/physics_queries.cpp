@@ -99,17 +99,38 @@ Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
 constexpr unsigned kRayFlags =
     btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
+bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index);
+
+// Bullet's GJK ray cast reports a convex shape whose inside holds the ray's
+// origin when the origin lies near a face; such hits are dropped here.
+bool rayStartsInside(const Impl& w, const btCollisionObject* o, std::uint32_t index, const btVector3& origin) {
+    const ColliderRecord& c = w.colliders.items[index];
+    if (c.shape == ColliderShape::Mesh) return false;  // front faces only already
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (proxy && (origin.x() < proxy->m_aabbMin.x() || origin.y() < proxy->m_aabbMin.y() ||
+                  origin.z() < proxy->m_aabbMin.z() || origin.x() > proxy->m_aabbMax.x() ||
+                  origin.y() > proxy->m_aabbMax.y() || origin.z() > proxy->m_aabbMax.z()))
+        return false;
+    static const btSphereShape point(1e-3f);
+    btTransform at;
+    at.setIdentity();
+    at.setOrigin(origin);
+    return startsInside(w, point, at, index);
+}
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     const Filter& filter;
+    btVector3 origin;
     std::uint32_t collider = kNone;
     Vec3 normal{0};
-    explicit ClosestRay(const Filter& f) : filter(f) { m_flags = kRayFlags; }
+    ClosestRay(const Filter& f, const btVector3& from) : filter(f), origin(from) { m_flags = kRayFlags; }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
         std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
-        if (index == kNone) return m_closestHitFraction;
+        if (index == kNone || rayStartsInside(filter.w, r.m_collisionObject, index, origin))
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = index;
@@ -121,13 +142,16 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 struct AllRays : btCollisionWorld::RayResultCallback {
     const Filter& filter;
     std::vector<RawHit>& hits;
-    AllRays(const Filter& f, std::vector<RawHit>& h) : filter(f), hits(h) { m_flags = kRayFlags; }
+    btVector3 origin;
+    AllRays(const Filter& f, std::vector<RawHit>& h, const btVector3& from) : filter(f), hits(h), origin(from) {
+        m_flags = kRayFlags;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.acceptProxy(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
         std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
-        if (index != kNone) {
+        if (index != kNone && !rayStartsInside(filter.w, r.m_collisionObject, index, origin)) {
             m_collisionObject = r.m_collisionObject;
             hits.push_back({index, r.m_hitFraction, worldNormal(r.m_collisionObject, r.m_hitNormalLocal, inWorld), {}});
         }
@@ -318,7 +342,7 @@ bool PhysicsWorld::rayCast(const Ray& ray, RaycastHit& hit, float maxDistance, s
     float length;
     if (dir == Vec3(0) || !queryLength(w, ray.origin, dir, maxDistance, 0, length)) return false;
     Filter filter{w, mask, triggers == QueryTriggers::Include};
-    ClosestRay cb(filter);
+    ClosestRay cb(filter, toBt(ray.origin));
     w.world->rayTest(toBt(ray.origin), toBt(ray.origin + dir * length), cb);
     if (cb.collider == kNone) return false;
     float distance = cb.m_closestHitFraction * length;
@@ -336,7 +360,7 @@ std::size_t PhysicsWorld::rayCastAll(const Ray& ray, std::vector<RaycastHit>& ou
     Filter filter{w, mask, triggers == QueryTriggers::Include};
     std::vector<RawHit>& raw = w.rawHits;
     raw.clear();
-    AllRays cb(filter, raw);
+    AllRays cb(filter, raw, toBt(ray.origin));
     w.world->rayTest(toBt(ray.origin), toBt(ray.origin + dir * length), cb);
     sortUnique(w, raw);
     for (const RawHit& r : raw) {

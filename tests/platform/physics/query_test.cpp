@@ -144,6 +144,32 @@ TEST(PhysicsQueries, CastsStartingInsideAColliderDoNotReportIt) {
     }
 }
 
+TEST(PhysicsQueries, RaysStartingJustInsideAFaceDoNotReportTheShape) {
+    // A wall with a face at z = 1.8 and a floor under it; rays start 5 mm to 10 cm inside
+    // the wall and go down, sideways and back out.
+    PhysicsWorld world;
+    ColliderHandle floor = addBox(world, Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    ColliderHandle wall = addBox(world, Vec3(0, 2, 2.3f), Vec3(6, 4, 1));
+    const Vec3 directions[] = {-kUp, kRight, -kForward, normalizeSafe(Vec3(0.3f, -1, 0.2f))};
+    int wrong = 0, total = 0;
+    for (const Vec3& d : directions)
+        for (float y = 0.9f; y < 1.1f; y += 0.02f)
+            for (float z = 1.805f; z < 1.9f; z += 0.01f) {
+                RaycastHit hit;
+                ++total;
+                if (world.rayCast(Ray{Vec3(0, y, z), d}, hit, 100) && hit.collider == wall) ++wrong;
+                for (const RaycastHit& h : world.rayCastAll(Ray{Vec3(0, y, z), d}, 100)) wrong += h.collider == wall;
+            }
+    EXPECT_EQ(wrong, 0) << "of " << total << " rays";
+    RaycastHit hit;
+    ASSERT_TRUE(world.rayCast(Ray{Vec3(0, 1, 1.85f), -kUp}, hit, 100));
+    EXPECT_EQ(hit.collider, floor);
+    // Just outside the face the wall is hit as usual.
+    ASSERT_TRUE(world.rayCast(Ray{Vec3(0, 1, 1.79f), kForward}, hit, 100));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_NEAR(hit.distance, 0.01f, 1e-3);
+}
+
 TEST(PhysicsQueries, LayerMasksSelectColliders) {
     PhysicsWorld world;
     ColliderHandle onDefault = addBox(world, Vec3(0, 0, 3), Vec3(1), 0);
