@@ -2,7 +2,6 @@
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
-#include "character/ground_probes.hpp"
 #include "character/view_modes.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/layers.hpp"
@@ -273,10 +272,10 @@ P::Routine Controller::SetDefaultHeight() {
     co_await P::WaitSeconds{0.1f};
     P::RaycastHitInfo hit;
     if (BodyObjects.Hips &&
-        GroundProbes::Raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))
+        P::Physics::raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))
         defaultHeight = hit.distance;
     if (BodyObjects.Head &&
-        GroundProbes::Raycast(*scene(), BodyObjects.Head->position(), -P::kUp, hit, 100, Helper::layerMask()))
+        P::Physics::raycast(*scene(), BodyObjects.Head->position(), -P::kUp, hit, 100, Helper::layerMask()))
         headHeight = hit.distance;
 }
 

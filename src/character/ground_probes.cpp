@@ -2,18 +2,6 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
-bool GroundProbes::Raycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,
-                           float maxDistance, int layerMask) {
-    if (!P::Physics::raycast(scene, origin, direction, hit, maxDistance, layerMask)) return false;
-    if (hit.distance > 1e-4f) return true;
-    for (const P::RaycastHitInfo& h : P::Physics::raycastAll(scene, origin, direction, maxDistance, layerMask))
-        if (h.distance > 1e-4f) {
-            hit = h;
-            return true;
-        }
-    return false;
-}
-
 bool GroundProbes::CheckIfGrounded(const P::Transform& transform, const P::CapsuleMover& characterController,
                                    int layerMask) {
     P::Scene* scene = transform.scene();

@@ -10,10 +10,6 @@ namespace P = Halvenmark::Fennick::Platform;
 
 class GroundProbes {
 public:
-    // Nearest hit of a ray, leaving out a collider the ray starts inside
-    // (reported by the physics queries at distance 0 from some start points).
-    static bool Raycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,
-                        float maxDistance, int layerMask);
 
     // A sphere of the capsule's radius cast down from its centre, no farther
     // than the capsule's local centre height.

@@ -72,7 +72,7 @@ void Controller::HeightDetection() {
 
     if (!BodyObjects.Hips) return;
     const P::Vec3 from = BodyObjects.Hips->position() + transform().forward() * 2.0f;
-    if (GroundProbes::Raycast(*scene(), from, -P::kUp, heightInfo, 100, Helper::layerMask())) {
+    if (P::Physics::raycast(*scene(), from, -P::kUp, heightInfo, 100, Helper::layerMask())) {
         if (heightInfo.distance > defaultHeight + 1) {
             if (anim->getBool("OnFloorForward")) anim->setFloat("FallingHeight", heightInfo.distance);
             anim->setBool("OnFloorForward", false);
@@ -311,10 +311,10 @@ void Controller::ProcessMotion() {
     if (BodyObjects.Hips) {
         P::Transform& hips = *BodyObjects.Hips;
         P::RaycastHitInfo first, second;
-        if (GroundProbes::Raycast(*scene(), hips.position(), -P::kUp, first, 100, Helper::layerMask())) {
+        if (P::Physics::raycast(*scene(), hips.position(), -P::kUp, first, 100, Helper::layerMask())) {
             const P::Vec3 q = first.point + first.normal * 2.0f;
             P::Vec3 p = q;
-            if (GroundProbes::Raycast(*scene(), hips.position() + hips.forward(), -P::kUp, second, 100,
+            if (P::Physics::raycast(*scene(), hips.position() + hips.forward(), -P::kUp, second, 100,
                                     Helper::layerMask()))
                 p = second.point + second.normal * 2.0f;
             slope = p.y - q.y;
@@ -328,7 +328,7 @@ void Controller::ProcessMotion() {
     const float probeLength = 10 * glm::length(CheckCollisionVector);
     distanceInfo = {};
     if (probeLength > 0 && P::normalizeSafe(probe) != P::Vec3(0) &&
-        GroundProbes::Raycast(*scene(), origin, P::normalizeSafe(probe), distanceInfo, probeLength, Helper::layerMask())) {
+        P::Physics::raycast(*scene(), origin, P::normalizeSafe(probe), distanceInfo, probeLength, Helper::layerMask())) {
         if (distanceInfo.collider && !distanceInfo.collider->isTrigger) {
             const float d = distanceInfo.distance;
             if (TypeOfCamera == CameraType::FirstPerson) {
@@ -488,8 +488,8 @@ void Controller::DeactivateCrouch() {
     if (isMultiplayerCharacter) return;
     P::RaycastHitInfo up, down;
     const bool ceiling =
-        GroundProbes::Raycast(*scene(), transform().position() + P::kUp, P::kUp, up, 100, Helper::layerMask());
-    const bool floor = BodyObjects.Hips && GroundProbes::Raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, down,
+        P::Physics::raycast(*scene(), transform().position() + P::kUp, P::kUp, up, 100, Helper::layerMask());
+    const bool floor = BodyObjects.Hips && P::Physics::raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, down,
                                                                100, Helper::layerMask());
     if (ceiling && floor && up.point.y - 1 - down.point.y < 1.5f * headHeight) return;
 

@@ -1,16 +1,14 @@
-// What the character's probes rely on from the physics queries. A downward
+// What the character's probes rely on from the physics queries: a downward
 // ray that starts just inside a wall (the slope and forward probes start one
-// or two units ahead of the hips) must not report that wall; the character's
-// probes work around it (GroundProbes::Raycast) until the query is fixed.
+// or two units ahead of the hips) does not report that wall, so the probe
+// finds the floor under it.
 
-#include "character/ground_probes.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics_scene/physics.hpp"
 
 #include <gtest/gtest.h>
 
 namespace P = Halvenmark::Fennick::Platform;
-using Halvenmark::Fennick::Scripts::GroundProbes;
 
 namespace {
 
@@ -40,18 +38,10 @@ protected:
     P::Runtime runtime{P::RuntimeOptions{}};
 };
 
-TEST_F(RayStartingInsideAWall, QueryDoesNotReportTheWall) {
+TEST_F(RayStartingInsideAWall, FindsTheFloorNotTheWall) {
     P::Scene& scene = *runtime.scene();
     EXPECT_EQ(wallReports([&](P::Vec3 from, P::RaycastHitInfo& hit) {
                   return P::Physics::raycast(scene, from, -P::kUp, hit, 100);
-              }),
-              0);
-}
-
-TEST_F(RayStartingInsideAWall, CharacterProbeFindsTheFloor) {
-    P::Scene& scene = *runtime.scene();
-    EXPECT_EQ(wallReports([&](P::Vec3 from, P::RaycastHitInfo& hit) {
-                  return GroundProbes::Raycast(scene, from, -P::kUp, hit, 100, -1);
               }),
               0);
 }

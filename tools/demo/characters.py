@@ -92,7 +92,9 @@ def character(file, name, gait, root_motion_scale, noise):
                 "DirectionObject": ref(direction), "handDirectionObject": ref(hands_direction),
                 "thisCamera": ref(cam), "CameraController": ref(cam)}},
             {"type": "InventoryManager", "enabled": False},
-            {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR}},
+            # The character takes root motion itself (and none while it is disabled).
+            {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR,
+                                                       "applyRootMotion": False}},
             {"type": "CapsuleMover", "fields": {"center": [0, 0.51, 0], "height": 1, "radius": 0.35,
                                                 "skinWidth": 0.01}}],
         "children": bones + [
