@@ -127,7 +127,7 @@ protected:
         P::Scene& scene = runtime->newEmptyScene("test");
         P::SceneObject* ground = scene.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->addComponent<P::BoxCollider>()->setSize({400, 1, 400});
+        ground->addComponent<P::BoxCollider>()->setSize({80, 1, 80});
         P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
         auto* gm = gmObject->addComponent<GameManager>();
         gm->projectSettings = settings_;
