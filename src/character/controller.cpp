@@ -7,6 +7,7 @@
 #include "platform/layers.hpp"
 #include "platform/navigation_scene/navigation.hpp"
 #include "session/game_manager.hpp"
+#include "session/input_helper.hpp"
 #include "ui/ui_manager.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -32,9 +33,7 @@ void ChangeLayersRecursively(P::Transform& trans, const std::string& name) {
 
 // ---- Queries -----------------------------------------------------------------------------
 
-bool Controller::touchMode() const {
-    return runtime().app().isMobilePlatform || (projectSettings && projectSettings->mobileDebug);
-}
+bool Controller::touchMode() const { return Helper::IsTouchMode(runtime().app(), projectSettings.get()); }
 
 WeaponController* Controller::weaponInHand() const {
     return WeaponManager ? WeaponManager->WeaponController.get() : nullptr;
@@ -130,7 +129,10 @@ void Controller::onCreate() {
         obstacle->carve = true;
         obstacle->center = P::Vec3(0, obstacle->height / 2, 0);
     }
-    // Touch buttons are wired by the interface once it offers its set-up for characters.
+    if (touchMode() && UIManager) {
+        InputHelper::CreateCameraStick(*UIManager);
+        UIHelper::SetMobileButtons(this, s.findObjectOfType<GameManager>(true));
+    }
 }
 
 // ---- At start --------------------------------------------------------------------------------------

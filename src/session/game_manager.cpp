@@ -24,9 +24,7 @@ P::AudioListener* listenerOf(const Controller& c) {
 }
 }  // namespace
 
-bool GameManager::touchMode() const {
-    return runtime().app().isMobilePlatform || (projectSettings && projectSettings->mobileDebug);
-}
+bool GameManager::touchMode() const { return Helper::IsTouchMode(runtime().app(), projectSettings.get()); }
 
 Controller* GameManager::active() const {
     if (CurrentCharacter < 0 || CurrentCharacter >= static_cast<int>(controllers.size())) return nullptr;
@@ -124,6 +122,8 @@ void GameManager::onStart() {
         controller->ActiveCharacter = i == 0;
         if (touchMode() && controller->UIManager && controller->UIManager->UIButtonsMainObject)
             UIHelper::show(controller->UIManager->UIButtonsMainObject);
+        // Every character wires the shared touch buttons at its creation; the active one must own them.
+        if (i == 0 && touchMode()) UIHelper::SetMobileButtons(controller, this);
         if (P::AudioListener* listener = listenerOf(*controller)) listener->setEnabled(i == 0);
     }
     if (!anySpawned) log().error(kNoCharacter, this);
@@ -387,6 +387,7 @@ P::Routine GameManager::FlyCamera() {
         to->ActiveCharacter = true;
         if (touchMode() && to->UIManager && to->UIManager->UIButtonsMainObject)
             UIHelper::show(to->UIManager->UIButtonsMainObject);
+        if (touchMode()) UIHelper::SetMobileButtons(to, this);
         if (to->thisCamera)
             if (auto* camera = to->thisCamera->getComponent<P::Camera>()) camera->setEnabled(true);
     }

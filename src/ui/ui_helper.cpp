@@ -2,8 +2,13 @@
 
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "session/game_manager.hpp"
 #include "session/helper.hpp"
+#include "session/project_settings.hpp"
 #include "ui/ui_manager.hpp"
+#include "weapons/weapon_controller.hpp"
+
+#include <optional>
 
 namespace Halvenmark::Fennick::Scripts {
 
@@ -134,6 +139,88 @@ void UIHelper::CharacterUI::DisableAll() const {
             Inventory.MainObject);
 }
 
-void UIHelper::ManageUIButtons(Controller*, InventoryManager*, UIManager*, bool) {}
+// ---- Touch buttons ----------------------------------------------------------------------
+
+bool UIHelper::isMobile(const Controller& controller) {
+    return Helper::IsTouchMode(controller.runtime().app(), controller.projectSettings.get());
+}
+
+void UIHelper::SetMobileButtons(Controller* controller, GameManager* gameManager) {
+    if (!controller || !controller->UIManager) return;
+    UIManager& ui = *controller->UIManager;
+    Helper::AddButtonsEvents(ui.uiButtons, controller->WeaponManager.get(), controller);
+    if (gameManager) {
+        // Replaced, not added: every character of the level wires these two, and
+        // stacked listeners would toggle pause once per character.
+        P::Ref<GameManager> gm = gameManager;
+        if (const auto& pause = ui.uiButtons[9]) {
+            pause->onClick.removeAllListeners();
+            pause->onClick.addListener([gm] {
+                if (gm) gm->Pause(true);
+            });
+        }
+        if (const auto& sw = ui.uiButtons[12]) {
+            sw->onClick.removeAllListeners();
+            sw->onClick.addListener([gm] {
+                if (gm) gm->SwitchCharacter();
+            });
+        }
+    }
+    ManageUIButtons(controller, controller->WeaponManager.get(), &ui, false);
+}
+
+void UIHelper::ManageUIButtons(Controller* controller, InventoryManager* inventory, UIManager* uiManager,
+                               bool isMultiplayer) {
+    if (!controller || !uiManager) return;
+    const bool mobile = isMobile(*controller);
+    const bool wheelOpen = inventory && inventory->inventoryIsOpened;
+    const bool paused = controller->isPause;
+    const bool ready = mobile && !wheelOpen && !paused;
+    auto flag = [&](int n) {
+        const ProjectSettings* ps = controller->projectSettings.get();
+        return ps && ps->ButtonsActivityStatuses[static_cast<std::size_t>(n)];
+    };
+    const WeaponController* w = inventory ? inventory->WeaponController.get() : nullptr;
+    const WeaponsHelper::Attack* attack = w ? w->currentAttackRecord() : nullptr;
+    using Type = WeaponsHelper::TypeOfAttack;
+    auto attackIs = [&](Type t) { return attack && attack->AttackType == t; };
+    const CharacterHelper::Weapon* item = inventory ? inventory->currentItem() : nullptr;
+    const bool fist = item && item->fistAttack;
+    const int weapons = inventory ? inventory->allWeaponsCount : 0;
+    const bool topDown = controller->TypeOfCamera == CharacterHelper::CameraType::TopDown;
+    const auto& cp = controller->CameraParameters;
+    const int modes = int(cp.activeFP) + int(cp.activeTP) + int(cp.activeTD);
+    auto twoFireModes = [&] {
+        if (!w) return false;
+        if (w->Attacks.size() >= 2) return true;
+        if (w->Attacks.size() != 1 || w->Attacks[0].AttackType != Type::Bullets) return false;
+        const auto& modes2 = w->Attacks[0].BulletsSettings;
+        return modes2.size() >= 2 && modes2[0].Active && modes2[1].Active;
+    };
+    const bool slotHoldsWeapons =
+        inventory && inventory->currentSlot >= 0 && inventory->currentSlot < 8 &&
+        !inventory->slots[static_cast<std::size_t>(inventory->currentSlot)].weaponSlotInGame.empty();
+    GameManager* gm = controller->scene() ? controller->scene()->findObjectOfType<GameManager>() : nullptr;
+
+    const std::optional<bool> visible[15] = {
+        ready && flag(5) && w && w->activeAimMode && !topDown,
+        ready && flag(4) && weapons > 1 && !fist && w && attack && !attackIs(Type::Grenade) && !attackIs(Type::Melee),
+        ready && flag(11) && modes >= 2,
+        ready && flag(19) && twoFireModes(),
+        ready && flag(9) && slotHoldsWeapons && !fist && w && attack && !attackIs(Type::Grenade),
+        ready && flag(3) && (weapons > 1 || (inventory && inventory->HasFistAttack)) && !(attack && attack->autoAttack),
+        ready && flag(0),
+        ready && flag(1) && !topDown,
+        ready && flag(2),
+        mobile && !paused && !wheelOpen && flag(10),
+        mobile && !paused && flag(7),
+        std::nullopt,  // the pick-up button is shown by the pickups
+        ready && !isMultiplayer && flag(18) && gm && gm->controllers.size() > 1,
+        ready && flag(16) && weapons > 1,
+        ready && flag(16) && weapons > 1,
+    };
+    for (std::size_t i = 0; i < 15; ++i)
+        if (uiManager->uiButtons[i] && visible[i]) uiManager->uiButtons[i]->object().setActive(*visible[i]);
+}
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -246,6 +246,12 @@ public:
         FENNICK_FIELDS(controller, image, isBlipComponent)
     };
 
+    // ---- Touch buttons ----------------------------------------------------------------
+    // Touch mode for a character: a mobile platform or the project's debug switch.
+    static bool isMobile(const Controller& controller);
+    // Wires the touch buttons to the character (and pause / switch to the game manager),
+    // then shows the ones its state allows.
+    static void SetMobileButtons(Controller* controller, class GameManager* gameManager);
     // Shows or hides the touch buttons for the character's current state.
     static void ManageUIButtons(Controller* controller, class InventoryManager* inventory, class UIManager* uiManager,
                                 bool isMultiplayer);

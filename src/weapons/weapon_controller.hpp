@@ -24,9 +24,17 @@ public:
     bool setHandsPositionsObjectDetection = true;
     bool setHandsPositionsCrouch = true;
     bool aimWhileJumping = false;
+    bool activeAimMode = true;  // aiming is allowed at all
     FENNICK_FIELDS(Attacks, currentAttack, isAimEnabled, Controller, IkObjects, settingsSlotIndex, switchToFpCamera,
                    wasSetSwitchToFP, isReloadEnabled, setHandsPositionsAim, setHandsPositionsObjectDetection,
-                   setHandsPositionsCrouch, aimWhileJumping)
+                   setHandsPositionsCrouch, aimWhileJumping, activeAimMode)
+
+    // The current attack, or none when the list is empty or the index is out of range.
+    const WeaponsHelper::Attack* currentAttackRecord() const {
+        return currentAttack >= 0 && currentAttack < static_cast<int>(Attacks.size())
+                   ? &Attacks[static_cast<std::size_t>(currentAttack)]
+                   : nullptr;
+    }
 
     // Enters or leaves aiming.
     void Aim(bool instantly, bool notSendToMultiplayer, bool gamepadInput);

@@ -15,15 +15,28 @@ class WeaponsHelper {
 public:
     FENNICK_NESTED_ENUM(TypeOfAttack, Bullets, Rockets, GrenadeLauncher, Flame, Melee, Grenade, Minigun)
 
+    // One fire mode of a gun attack: entry 0 single shot, entry 1 automatic.
+    struct BulletsSettings {
+        bool Active = true;
+        int weapon_damage = 0;
+        float RateOfShoot = 0.5f;
+        float ScatterOfBullets = 0;
+        FENNICK_FIELDS(Active, weapon_damage, RateOfShoot, ScatterOfBullets)
+    };
+
     // One attack mode of a weapon.
     struct Attack {
         TypeOfAttack AttackType = TypeOfAttack::Bullets;
+        std::vector<WeaponsHelper::BulletsSettings> BulletsSettings{WeaponsHelper::BulletsSettings{}, WeaponsHelper::BulletsSettings{}};
         float RateOfAttack = 0.5f;
         float curAmmo = 12;
         float maxAmmo = 12;
         float inventoryAmmo = 24;
         int weapon_damage = 10;
-        FENNICK_FIELDS(AttackType, RateOfAttack, curAmmo, maxAmmo, inventoryAmmo, weapon_damage)
+        int currentBulletType = 0;
+        bool autoAttack = false;
+        FENNICK_FIELDS(AttackType, BulletsSettings, RateOfAttack, curAmmo, maxAmmo, inventoryAmmo, weapon_damage,
+                       currentBulletType, autoAttack)
     };
 
     // The hand and elbow targets the hands are steered to.
