@@ -17,6 +17,14 @@
 #include <chrono>
 #include <iostream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa, X11, D-Bus and SDL keep a few allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libgallium\nleak:_dri.so\nleak:libX11\nleak:libLLVM\nleak:libdbus\n"
+           "leak:libSDL2\n";
+}
+#endif
+
 namespace Halvenmark::Fennick::App {
 namespace {
 

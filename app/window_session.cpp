@@ -8,6 +8,14 @@
 
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+#include <vector>
+#endif
+
 namespace Halvenmark::Fennick::App {
 namespace {
 
@@ -25,6 +33,27 @@ public:
 private:
     P::Renderer& renderer_;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver and its helpers keep a few allocations for the life of the
+// process. Kept loaded until exit, they can be named by the leak checker (and
+// left out of its report, see window_play.cpp).
+void keepDriversLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"_dri", "GLX", "gallium", "LLVM", "libdrm"})
+                if (name.find(part) != std::string_view::npos) {
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &names);
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 P::CursorLock lockOf(int lock) {
     return lock == 1 ? P::CursorLock::Locked : lock == 2 ? P::CursorLock::Confined : P::CursorLock::None;
@@ -63,6 +92,9 @@ std::unique_ptr<WindowSession> WindowSession::open(const std::string& title, int
     if (!s->window) return nullptr;
     s->renderer = P::Renderer::create(error);
     if (!s->renderer) return nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    keepDriversLoaded();
+#endif
     s->resources = std::make_unique<GlResources>(*s->renderer);
     s->devices.setScreenSize(s->window->size());
     s->devices.setMouseTouchEmulation(touchFromMouse);
