@@ -59,6 +59,8 @@ def bone_tree(ids, extra_children):
 
 # ---- Characters ----------------------------------------------------------------
 
+BODY_COLORS = {"Soldier": [0.3, 0.4, 0.3], "Scout": [0.45, 0.38, 0.22], "Heavy": [0.3, 0.3, 0.42]}
+
 def speeds(walk, run, crouch, jump_height=2):
     """Forward, backward and sideways speeds of each gait (back and side at 3/4)."""
     return {"NormForwardSpeed": walk, "NormBackwardSpeed": walk * 0.75, "NormLateralSpeed": walk * 0.75,
@@ -96,7 +98,8 @@ def character(file, name, gait, root_motion_scale, noise):
             {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False}},
             {"type": "CapsuleMover", "fields": {"center": [0, 0.51, 0], "height": 1, "radius": 0.35,
-                                                "skinWidth": 0.01}}],
+                                                "skinWidth": 0.01}},
+            {"type": "MannequinRenderer", "fields": {"color": BODY_COLORS[name]}}],
         "children": bones + [
             {"id": cam, "name": name + " Camera", "position": [0, 1.7, -3.5], "rotation": [12, 0, 0],
              "components": [
@@ -110,7 +113,8 @@ def enemy():
         "name": "Enemy", "layer": "Enemy",
         "components": [
             {"type": "EnemyController"},
-            {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}}]}]})
+            {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
+            {"type": "MannequinRenderer", "fields": {"color": [0.55, 0.2, 0.18]}}]}]})
 
 
 def build():
