@@ -1,10 +1,9 @@
 #pragma once
 // The device side of `fennick play`: the SDL window with its OpenGL
 // renderer, the device translation, the font of the debug overlay and the
-// sound device. The engine's input state and the window's device layer each
-// name a TouchPhase and a CursorLock of their own, so the two meet only
-// through the plain records below (window_session.cpp sees the devices,
-// window_play.cpp the engine).
+// sound device. The engine meets the device layer only through the plain
+// records below (window_session.cpp sees the devices, window_play.cpp the
+// engine), so neither side's headers leak into the other.
 
 #include "platform/input_codes.hpp"
 #include "platform/math.hpp"

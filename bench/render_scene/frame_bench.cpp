@@ -9,7 +9,7 @@
 //
 // Also the frame filling alone, headless, for scenes of many renderers.
 
-#include "platform/render_scene/draw_frame.hpp"
+#include "platform/render/render_frame.hpp"
 
 #include "window_session.hpp"
 

@@ -19,7 +19,6 @@ namespace Halvenmark::Fennick::Platform {
 
 class Texture;
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
@@ -28,7 +27,6 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class CursorLock { None, Locked, Confined };
 
 inline constexpr float kAxisDeadZone = 0.001f;
 // The pointer id of the mouse in pointer queries; touches use their finger ids.

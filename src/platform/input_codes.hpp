@@ -30,6 +30,13 @@ enum class KeyCode : std::uint16_t {
 };
 
 inline constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Count);
+
+// Phases of a finger on a touch screen.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// What the cursor may do: move freely, stay held in place (only relative motion
+// arrives), or stay inside the window.
+enum class CursorLock { None, Locked, Confined };
 inline constexpr int kJoystickButtonCount = 20;
 
 inline KeyCode joystickButton(int n) {

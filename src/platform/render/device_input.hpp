@@ -45,8 +45,6 @@ std::string_view gamepadAxisName(int index);
 // The index of a gamepad axis name, or -1.
 int gamepadAxisIndex(std::string_view name);
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
 struct TouchPoint {
     int fingerId = 0;  // small and stable for the touch's life; the lowest free id is reused
     Vec2 position{0};

@@ -68,20 +68,20 @@ std::array<Plane, 6> frustumPlanes(const Mat4& m) {
 }
 
 // ---- Materials ------------------------------------------------------------------
-BlendMode effectiveBlend(const Material& m) {
+BlendMode effectiveBlend(const DrawMaterial& m) {
     if (m.blend != BlendMode::Auto) return m.blend;
     if (m.keywords & kAlphaPremultiply) return BlendMode::Premultiplied;
     if (m.keywords & kAlphaBlend) return BlendMode::Alpha;
     return BlendMode::Opaque;
 }
 
-int effectiveQueue(const Material& m) {
+int effectiveQueue(const DrawMaterial& m) {
     if (m.renderQueue >= 0) return m.renderQueue;
     if (effectiveBlend(m) != BlendMode::Opaque) return 3000;
     return (m.keywords & kAlphaTest) ? 2450 : 2000;
 }
 
-bool effectiveDepthWrite(const Material& m) {
+bool effectiveDepthWrite(const DrawMaterial& m) {
     if (m.depthWrite != Toggle::Auto) return m.depthWrite == Toggle::On;
     return effectiveBlend(m) == BlendMode::Opaque;
 }

@@ -81,7 +81,7 @@ enum class BlendMode {
 
 enum class Toggle { Auto, On, Off };
 
-struct Material {
+struct DrawMaterial {
     Color color = Color::white();
     TextureId texture = 0;  // 0 = white
     Vec2 tiling{1, 1};
@@ -95,16 +95,16 @@ struct Material {
 };
 
 // Resolved states of a material.
-BlendMode effectiveBlend(const Material& m);
-int effectiveQueue(const Material& m);
-bool effectiveDepthWrite(const Material& m);
+BlendMode effectiveBlend(const DrawMaterial& m);
+int effectiveQueue(const DrawMaterial& m);
+bool effectiveDepthWrite(const DrawMaterial& m);
 
 // ---- Items ----------------------------------------------------------------------
 struct MeshDraw {
     MeshId mesh = 0;
     Mat4 world{1.0f};
     int layer = 0;
-    Material material;
+    DrawMaterial material;
     bool castShadows = true;
     bool receiveShadows = true;
 };

@@ -74,7 +74,7 @@ bool mirrored(const Mat4& world) { return glm::determinant(Mat3(world)) < 0; }
 // Mesh draws that can share one instanced draw call: everything but the
 // world matrix, colour and emission agrees.
 bool sameBatch(const MeshDraw& a, const MeshDraw& b) {
-    const Material &x = a.material, &y = b.material;
+    const DrawMaterial &x = a.material, &y = b.material;
     return a.mesh == b.mesh && x.texture == y.texture && x.keywords == y.keywords &&
            effectiveBlend(x) == effectiveBlend(y) && effectiveDepthWrite(x) == effectiveDepthWrite(y) &&
            x.tiling == y.tiling && x.offset == y.offset && x.alphaCutoff == y.alphaCutoff &&
@@ -459,7 +459,7 @@ std::size_t FramePass::drawMeshRun(std::size_t begin) {
         ++end;
     const auto count = static_cast<GLsizei>(end - begin);
     const GpuMesh& m = s_.meshes.at(d.mesh);
-    const Material& mat = d.material;
+    const DrawMaterial& mat = d.material;
     const BlendMode blend = effectiveBlend(mat);
     useProgram(s_.lit);
     applyBlend(blend);

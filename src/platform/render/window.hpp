@@ -3,6 +3,7 @@
 // frame's event polling. Sizes are pixels (the window does not ask for a
 // high-density back buffer, so window and framebuffer pixels agree).
 
+#include "platform/input_codes.hpp"
 #include "platform/math.hpp"
 #include "platform/render/devices.hpp"
 
@@ -23,12 +24,6 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;  // for tests and off-screen runs
     bool vsync = true;
-};
-
-enum class CursorLock {
-    None,
-    Confined,  // kept inside the window
-    Locked,    // hidden, held in place; only relative motion arrives
 };
 
 class Window {

@@ -1,6 +1,6 @@
 #include "platform/render_scene/debug_view.hpp"
 
-#include "platform/render_scene/draw_frame.hpp"
+#include "platform/render/render_frame.hpp"
 
 #include "platform/component_type.hpp"
 #include "platform/navigation_scene/navigation.hpp"

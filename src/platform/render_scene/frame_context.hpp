@@ -1,7 +1,7 @@
 #pragma once
 // What renderers see while they add their items to a frame.
 
-#include "platform/render_scene/draw_frame.hpp"
+#include "platform/render/render_frame.hpp"
 
 #include "platform/basic_assets.hpp"
 #include "platform/render_scene/scene_frame.hpp"

@@ -119,7 +119,7 @@ TEST(MaterialStates, FollowKeywordsUnlessSetExplicitly) {
         {0, BlendMode::Additive, Toggle::Auto, -1, BlendMode::Additive, 3000, false},
     };
     for (const Case& c : cases) {
-        Material m;
+        DrawMaterial m;
         m.keywords = c.keywords;
         m.blend = c.blend;
         m.depthWrite = c.depth;

@@ -1,7 +1,7 @@
 // Filling the frame description from a scene: cameras, renderers, materials,
 // lights, lines and trails, mannequins, the debug overlay, level data.
 
-#include "platform/render_scene/draw_frame.hpp"
+#include "platform/render/render_frame.hpp"
 
 #include "platform/animation_scene/animation_assets.hpp"
 #include "platform/camera.hpp"

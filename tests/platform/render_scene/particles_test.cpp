@@ -1,7 +1,7 @@
 // Particle systems: emission and bursts over cycles, stop actions, motion,
 // determinism, and what they draw.
 
-#include "platform/render_scene/draw_frame.hpp"
+#include "platform/render/render_frame.hpp"
 
 #include "platform/engine.hpp"
 #include "platform/render_scene/particles.hpp"
