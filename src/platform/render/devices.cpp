@@ -259,18 +259,22 @@ void DeviceTranslator::handle(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT: input_.text += e.text.text; break;
         case SDL_MOUSEMOTION: {
+            // Mouse events SDL makes up from fingers are left out: the input state
+            // derives the mouse from touches itself, and Mouse0 must stay a real button.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             input_.mousePosition = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             input_.mouseDelta += Vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
-            if (mouseTouch_ && mouseTouchDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+            if (mouseTouch_ && mouseTouchDown_)
                 touchMove(kMouseDevice, 0, input_.mousePosition);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             input_.mousePosition = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             setKey(mouseCode(e.button.button), down);
-            if (mouseTouch_ && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            if (mouseTouch_ && e.button.button == SDL_BUTTON_LEFT) {
                 if (down) touchDown(kMouseDevice, 0, input_.mousePosition);
                 else touchUp(kMouseDevice, 0, input_.mousePosition);
                 mouseTouchDown_ = down;

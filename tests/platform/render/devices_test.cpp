@@ -239,6 +239,12 @@ TEST_F(Devices, MouseActsAsAFingerOnlyWhenEmulatingAndNotForTouchMadeMouseEvents
     SDL_Event fromTouch = down;
     fromTouch.button.which = SDL_TOUCH_MOUSEID;
     EXPECT_TRUE(frame({fromTouch}).touches.empty());
+    // Mouse events made up from fingers press no mouse button: bindings on Mouse0 stay quiet.
+    dev.setMouseTouchEmulation(false);
+    frame({});
+    const DeviceInput& synthetic = frame({fromTouch});
+    EXPECT_FALSE(synthetic.isHeld(KeyCode::Mouse0));
+    EXPECT_FALSE(synthetic.wasPressed(KeyCode::Mouse0));
 }
 
 TEST_F(Devices, FocusLossReleasesHeldKeysAndWindowEventsAreReported) {
