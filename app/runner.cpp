@@ -174,16 +174,17 @@ std::string levelKey(const Options& o) {
 }
 }  // namespace
 
+bool loadInputScript(const Options& o, std::optional<P::InputScript>& script) {
+    if (o.input.empty()) return true;
+    P::LoadError err;
+    script = P::InputScript::load(o.input, err);
+    if (!script) std::cerr << "fennick: " << err.format() << '\n';
+    return script.has_value();
+}
+
 int runHeadless(const Options& o) {
     std::optional<P::InputScript> script;
-    if (!o.input.empty()) {
-        P::LoadError err;
-        script = P::InputScript::load(o.input, err);
-        if (!script) {
-            std::cerr << "fennick: " << err.format() << '\n';
-            return 2;
-        }
-    }
+    if (!loadInputScript(o, script)) return 2;
     std::string watchError;
     auto watches = P::Trace::parseWatches(o.watch, watchError);
     if (!watches) {

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line front ends: the headless runner ("run") and the window ("play").
 
+#include "platform/input_script.hpp"
 #include "platform/runtime.hpp"
 
 #include <cstdint>
@@ -42,6 +43,9 @@ std::filesystem::path findAssets(const std::filesystem::path& given, const std::
 // Sets up a runtime for the options (settings directory, build list, log sink).
 Platform::RuntimeOptions runtimeOptions(const Options& o);
 void configureRuntime(Platform::Runtime& runtime, const Options& o);
+
+// Reads the --input script, if any; false (after printing why) when it is bad.
+bool loadInputScript(const Options& o, std::optional<Platform::InputScript>& script);
 
 // Exit status: 0 done, 1 internal failure, 2 bad input.
 int runHeadless(const Options& o);

@@ -111,14 +111,7 @@ private:
 
 int runWindow(const Options& o) {
     std::optional<P::InputScript> script;
-    if (!o.input.empty()) {
-        P::LoadError err;
-        script = P::InputScript::load(o.input, err);
-        if (!script) {
-            std::cerr << "fennick: " << err.format() << '\n';
-            return 2;
-        }
-    }
+    if (!loadInputScript(o, script)) return 2;
     std::string error;
     std::unique_ptr<WindowSession> window =
         WindowSession::open("Fennick - " + o.level, o.width, o.height, o.assets.string(), o.mobile, &error);

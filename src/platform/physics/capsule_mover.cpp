@@ -32,11 +32,7 @@ constexpr float kGroundSnap = 0.01f;
 
 using Impl = PhysicsWorld::Impl;
 
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What may block the mover: solid colliders of its mask, never its own capsule.
 struct Blockers {

@@ -12,12 +12,7 @@ using namespace PhysicsDetail;
 
 namespace {
 
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 }  // namespace
 

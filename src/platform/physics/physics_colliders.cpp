@@ -15,12 +15,7 @@ namespace {
 constexpr float kMinDimension = 1e-4f;
 constexpr float kBoxMargin = 0.04f;
 
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 bool nonNegative(const Vec3& v) { return finite(v) && v.x >= 0 && v.y >= 0 && v.z >= 0; }
 bool nonNegative(float f) { return std::isfinite(f) && f >= 0; }
 

@@ -11,7 +11,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform::PhysicsDetail {
@@ -149,6 +151,15 @@ struct PairFilter : btOverlapFilterCallback {
     const PhysicsWorld::Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
+
+// ---- Argument checks ----------------------------------------------------------
+inline void setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+inline bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 }  // namespace Halvenmark::Fennick::Platform::PhysicsDetail
 

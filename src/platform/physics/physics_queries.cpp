@@ -276,8 +276,6 @@ std::vector<ColliderHandle> foundHandles(const Impl& w) {
     return out;
 }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 bool validSphere(const Vec3& c, float r) { return finite(c) && std::isfinite(r) && r >= 0; }
 bool validBox(const Vec3& c, const Vec3& half, const Quat& q) { return finite(c) && finite(half) && finite(q); }
 

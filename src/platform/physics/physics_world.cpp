@@ -11,11 +11,7 @@ using namespace PhysicsDetail;
 
 namespace {
 
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
