@@ -1,7 +1,36 @@
 #pragma once
-// The camera rig that follows a character.
+// The camera rig that follows a character in its view mode.
+//
+// Objects: `MainCamera` is the rig root (positioned and rotated every frame;
+// made at creation when missing); this component's object carries the
+// rendering camera and sits under the root, its local pose being the lens
+// offset and distance; `preOcclededCamera` marks where the third-person lens
+// would be with nothing in the way; `CameraPosition` is the first-person eye
+// point on the head bone; `BodyLookAt` is the point the upper body aims at.
+//
+// Third person orbits the character by `mouseX` / `mouseY` with critically
+// damped smoothing and pulls the lens in and sideways when walls come between
+// head and lens. First person puts the lens at the eye point with view
+// bobbing. Top-down looks down from high above, free (turned by the look
+// input) or locked (the upper body aims at the cursor, the touch stick or the
+// gamepad stick). Third person with the character's `tdModeLikeTp` is placed
+// as top-down.
+//
+// The character (Controller, view_modes) owns the mode; it writes
+// `setCameraType`, `canViewTarget`, the first-person look state and calls
+// `Reset()` after every change. The rig turns the character's upper body in
+// its after-all-per-frame step (BodyLookAt, BodyRotate, TopBodyOffset).
 
+#include "camera/bobbing_curve.hpp"
+#include "camera/line_of_sight.hpp"
 #include "session/character_helper.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Halvenmark::Fennick::Platform {
+class Collider;
+}  // namespace Halvenmark::Fennick::Platform
 
 namespace Halvenmark::Fennick::Scripts {
 
@@ -9,37 +38,147 @@ class Controller;
 
 class CameraController : public P::Component {
 public:
-    CharacterHelper::CameraOffset CameraOffset;
-    P::Ref<Scripts::Controller> Controller;
+    // ---- Settings and partners ---------------------------------------------------------
+    CharacterHelper::CameraOffset CameraOffset;  // per-character offsets and distances
+    P::Ref<Scripts::Controller> Controller;      // the followed character (required)
+    P::Ref<P::Transform> CameraPosition;         // first-person eye point (required)
+    P::Ref<P::SceneObject> LayerCamera;          // overlay camera for the character layer
+    float CrosshairOffsetX = 0, CrosshairOffsetY = 300;
     float maxMouseAbsolute = 0, minMouseAbsolute = 0;  // first-person pitch limits
-    float cameraMovementDistance = 5;                  // third-person arm length
-    bool CameraAim = false;
-    bool deepAim = false;
-    bool setCameraType = false;  // the lens has arrived in the current mode
-    bool canViewTarget = false;  // while gliding, keep looking at the head
-    bool canUseCursorInPause = false;
-    P::Ref<P::Camera> Camera;
-    P::Vec2 targetDirection{0};
-    P::Vec2 _mouseAbsolute{0};
-    P::Vec2 _smoothMouse{0};
-    P::Ref<P::Transform> MainCamera;  // rig root, the parent of the lens
-    P::Ref<P::Transform> BodyLookAt;  // the point the upper body aims at
-    float mouseX = 0, mouseY = 0;
-    FENNICK_FIELDS(CameraOffset, Controller, maxMouseAbsolute, minMouseAbsolute, cameraMovementDistance, CameraAim,
-                   deepAim, setCameraType, canViewTarget, canUseCursorInPause, Camera, targetDirection, _mouseAbsolute,
-                   _smoothMouse, MainCamera, BodyLookAt, mouseX, mouseY)
+    float cameraMovementDistance = 5;                  // third-person arm, pivot to rig root
+    float cameraDistanse = 0;                          // locked top-down: lens to the ground under the cursor
 
-    // ---- Operations the character calls --------------------------------------------
-    // Toggles aiming.
+    // ---- State flags ---------------------------------------------------------------------
+    bool CameraAim = false;
+    bool deepAim = false;              // aiming entered from third person by switching to first
+    bool cameraDebug = false;          // re-apply the parameters every frame (live tuning)
+    bool setCameraType = false;        // the lens has arrived in the current mode
+    bool canViewTarget = false;        // while gliding, keep looking at the head
+    bool useCameraJoystic = false;     // the on-screen camera stick is held
+    bool canUseCursorInPause = false;
+    bool cameraPause = false;          // look input is ignored (wheels and menus open)
+    bool cameraOcclusion = false;      // the third-person lens is pulled in by an obstacle
+
+    // ---- Cameras -------------------------------------------------------------------------
+    P::Ref<P::Camera> Camera;     // the rendering camera on this object
+    P::Ref<P::Camera> AimCamera;  // aim-texture and scope camera
+
+    // ---- Look and placement ----------------------------------------------------------------
+    P::Vec2 targetDirection{0};  // first-person base orientation (Euler x, y)
+    P::Vec2 _mouseAbsolute{0};   // accumulated first-person look (x yaw, y pitch)
+    P::Vec2 _smoothMouse{0};
+    P::Vec3 desiredCameraPosition{0};
+    P::Vec3 desiredBodyLookAtPosition{0};
+    P::Vec3 _position{0};  // smoothed rig-root position
+    P::Vec3 bodyLookAtPosition{0};
+    P::Vec3 LastMousePosition{0};  // locked top-down: world point under the cursor
+    P::Vec2 mouseDelta{0};         // first-person look delta of this frame
+    P::Vec2 TPmouseDelta{0};       // touch look delta, third person and top-down
+    std::array<P::Vec2, 5> currentCrosshairPositions{};
+    P::Vec2 GamePadAxis{0};      // right-stick (or camera-stick) value
+    P::Vec2 LastGamepadAxis{0};  // last strong stick direction (locked top-down)
+    P::Quat desiredRotation = P::identityQuat();
+    LineOfSight::HiddenList disabledObjects;  // occluders whose renderer the rig hid
+    P::Ref<P::Transform> preOcclededCamera, MainCamera, BodyLookAt, body;
+    float CurrentSensitivityX = 0, CurrentSensitivityY = 0;
+    float mouseX = 0, mouseY = 0;  // third-person and top-down yaw and pitch
+    float velX = 0, velY = 0, velZ = 0;
+    float normDepth = 0;  // field of view when not aiming
+    float CurrentDistance = 0, CurrentOffsetX = 0, CurrentOffsetY = 0;
+    float desiredDistance = 0, desiredOffsetX = 0;
+    float floorHeight = 0;
+    float bobbingTime = 0, bobbingValue = 0;
+    float crosshairMultiplier = 1;
+    P::Vec2 MobileMoveStickDirection{0}, MobileTouchjPointA{0}, MobileTouchjPointB{0};
+    bool cursorImageHasChanged = false;
+    bool useGamepad = false;
+    bool canUseNewBobbingCurve = false;
+    KeyframeCurve currentCurve, newCurve;
+    KeyframeCurve fpIdleCurve, fpWalkCurve, fpRunCurve, fpCrouchCurve;
+    int touchId = -1;  // the finger that drives the look
+    FENNICK_FIELDS(CameraOffset, Controller, CameraPosition, LayerCamera, CrosshairOffsetX, CrosshairOffsetY,
+                   maxMouseAbsolute, minMouseAbsolute, cameraMovementDistance, cameraDistanse, CameraAim, deepAim,
+                   cameraDebug, setCameraType, canViewTarget, useCameraJoystic, canUseCursorInPause, cameraPause,
+                   cameraOcclusion, Camera, AimCamera, targetDirection, _mouseAbsolute, _smoothMouse,
+                   desiredCameraPosition, desiredBodyLookAtPosition, _position, bodyLookAtPosition, LastMousePosition,
+                   mouseDelta, TPmouseDelta, currentCrosshairPositions, GamePadAxis, LastGamepadAxis, desiredRotation,
+                   disabledObjects, preOcclededCamera, MainCamera, BodyLookAt, body, CurrentSensitivityX,
+                   CurrentSensitivityY, mouseX, mouseY, velX, velY, velZ, normDepth, CurrentDistance, CurrentOffsetX,
+                   CurrentOffsetY, desiredDistance, desiredOffsetX, floorHeight, bobbingTime, bobbingValue,
+                   crosshairMultiplier, MobileMoveStickDirection, MobileTouchjPointA, MobileTouchjPointB,
+                   cursorImageHasChanged, useGamepad, canUseNewBobbingCurve, currentCurve, newCurve, fpIdleCurve,
+                   fpWalkCurve, fpRunCurve, fpCrouchCurve, touchId)
+
+    // Reusable buffer of the occlusion-sphere overlap (no allocation per frame).
+    std::array<P::Collider*, 2> _occlusionCollisers{};
+
+    // ---- Lifecycle ---------------------------------------------------------------------------
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+    void onLateFrame() override;
+
+    // ---- Operations other components call ------------------------------------------------------
+    // Toggles aiming (nothing in top-down mode).
     void Aim();
-    // Re-applies the parameters of the current view mode.
+    // Toggles the close aim that switches third person to first person.
+    void DeepAim();
+    // Re-applies the parameters of the current view mode (culling, sensitivities, lens place).
     void Reset();
-    // Back to the current mode's look after the top-down variant changed.
+    // Leaves aiming and re-applies the current mode through the character (top-down variant toggled).
     void ReloadParameters();
-    // Sets the view-mode flags and layer weights of the character's animation.
+    // Look sensitivities of the current mode and aim state.
+    void SetSensitivity();
+    // The view-mode flag and layer weights of the character's animation.
     void SetAnimVariables();
+    // Look input for third person and top-down (mouse, gamepad, touch, camera stick).
+    void GetMouseAxis();
     // Waits 0.01 s, then lets the gliding lens look at the head again.
     P::Routine cameraTimeout();
+
+    // ---- Per-frame aiming steps (the aiming view and crosshair) ----------------------------------
+    // Cursor, crosshair and pick-up hint; step 3 of the per-frame work.
+    void CrosshairAnimation();
+    // Field of view, aim texture and scope; step 6 of the per-frame work.
+    void AimingView();
+
+    // ---- Placement steps (after all per-frame work) -----------------------------------------------
+    // Pulls the third-person lens in and sideways while walls stand between head and lens.
+    void tpCheckIfOccluded();
+    // Blends the lens's distance and side offset toward the occlusion targets.
+    void ChangeCurrentPosition();
+    void tpCalculateDesiredPosition();
+    void tdCalculateDesiredPosition();
+    // The placement of the current mode, then the character's upper-body turn.
+    void UpdateCameraPosition();
+    void TPCameraUpdate();
+    void TDCameraUpdate();
+    void FPCameraUpdate();
+
+    // The character, when set and alive.
+    Scripts::Controller* character() const { return Controller.get(); }
+
+private:
+    P::Camera* layerCamera() const;
+    // The rendering, aim and layer cameras that exist.
+    template <class F>
+    void forEachCamera(F&& f) const;
+    P::Vec3 headPosition() const;
+    P::Vec3 hipsPosition() const;
+    // The ground height under the hips (the character's height without ground).
+    float measureFloorHeight() const;
+    bool lookInputBlocked() const;
+    bool touchMode() const;
+    // Raw gamepad look axes (slots 2 and 3), inverted as bound.
+    P::Vec2 gamepadLook() const;
+    void touchLook(float divisor);
+    void hideCameraStick();
+    void lockedBodyLookAt();
+    P::Vec3 cursorTarget(float aimHeight);
+    void bobbing();
+    void placeBodyLookAtBehindView();
+
+    float bobbingApplied_ = 0;  // the bobbing angle the lens shows (divided while aiming)
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -82,24 +82,8 @@ protected:
         EXPECT_EQ(gm->controllers.size(), 1u);
         if (gm->controllers.empty()) return nullptr;
         Controller* c = gm->controllers[0].get();
-        rigStart(*c);
         step(settle);
         return c;
-    }
-
-    // What the camera rig sets on the animation at its start (the view-mode flags
-    // and layers of the mode the character chose).
-    static void rigStart(Controller& c) {
-        P::AnimationController& a = *c.anim;
-        a.setBool("TPS", c.TypeOfCamera == CameraType::ThirdPerson);
-        a.setBool("FPS", c.TypeOfCamera == CameraType::FirstPerson);
-        a.setBool("TDS", c.TypeOfCamera == CameraType::TopDown);
-        if (c.TypeOfCamera == CameraType::FirstPerson) {
-            a.setLayerWeight(2, 0);
-            a.setLayerWeight(3, 0);
-            a.setLayerWeight(1, 1);
-            c.currentAnimatorLayer = 1;
-        }
     }
 
     // Removes the character and its game manager (for tests that spawn several in turn).
@@ -122,12 +106,18 @@ protected:
         return weapon;
     }
 
-    // The rig root as its own object, so tests can aim the camera independently of the body.
+    // The rig root as its own object with the rig's own placement switched
+    // off, so tests can aim the camera independently of the body.
     P::Transform& detachedRig(Controller& c) {
         P::SceneObject* rig = scene->createObject("Rig");
         c.CameraController->MainCamera = &rig->transform();
+        stopRig(c);
         return rig->transform();
     }
+
+    // Switches the camera rig off, for tests that turn the upper body themselves
+    // (the rig would turn it toward its own aim point as well).
+    static void stopRig(Controller& c) { c.CameraController->setEnabled(false); }
 
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {

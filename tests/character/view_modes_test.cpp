@@ -249,6 +249,7 @@ TEST_F(CharacterTest, UpperBodyTurnsTowardTheAimPointWithinItsLimits) {
         freshSoldier();
         Controller* c = spawn();
         ASSERT_TRUE(c);
+        stopRig(*c);
         if (k.aimingWeapon) {
             giveWeapon(*c);
             c->anim->setBool("Aim", true);

@@ -1,8 +1,9 @@
 """Playable character and enemy templates (templates/*.json).
 
 The characters are humanoids: the bone hierarchy of the demo skeleton as child
-objects, the aim-direction objects on the upper body, a camera rig child, the
-movement capsule, and an animation controller playing the demo controller.
+objects, the aim-direction objects on the upper body, a camera rig child with
+its first-person eye point on the head, the movement capsule, and an animation
+controller playing the demo controller.
 """
 
 import json
@@ -69,13 +70,35 @@ def speeds(walk, run, crouch, jump_height=2):
             "CrouchLateralSpeed": crouch * 0.75, "JumpSpeed": 50, "JumpHeight": jump_height}
 
 
-def character(file, name, gait, root_motion_scale, noise):
+def camera_offsets(shoulder, distance, aim_shoulder, aim_distance, td_distance, locked_height):
+    """The rig's lens places in the three view modes.
+
+    Third person: the rig root orbits 5 units (more while moving) behind a pivot
+    2 units above the ground and looks at the head; the lens sits `shoulder` to
+    the right of it and `distance` toward the character (`aim_*` while aiming).
+    Free top-down: the root looks down at 70 degrees from 10 units away, the lens
+    `td_distance` closer. Locked top-down: straight down from `locked_height`
+    above the ground. First person: the eye point on the head bone, just ahead
+    of the eyes so the head (hidden from the first-person lens) never clips.
+    """
+    return {"normCameraOffsetX": shoulder, "normCameraOffsetY": 0, "normDistance": distance,
+            "tpCameraOffsetX": shoulder, "tpCameraOffsetY": 0, "Distance": distance,
+            "aimCameraOffsetX": aim_shoulder, "aimCameraOffsetY": 0.1, "aimDistance": aim_distance,
+            "tdCameraOffsetX": 0, "tdCameraOffsetY": 0, "TD_Distance": td_distance, "TopDownAngle": 80,
+            "tdLockCameraOffsetX": 0, "tdLockCameraOffsetY": 0, "tdLockCameraAngle": 90,
+            "TDLockCameraDistance": locked_height - 10,
+            "cameraObjPos": [0, 0.07, 0.12], "cameraObjRot": [0, 0, 0]}
+
+
+def character(file, name, gait, root_motion_scale, noise, offsets):
     ids = Ids()
-    root, cam, direction, hands_direction = ids(), ids(), ids(), ids()
+    root, cam, direction, hands_direction, eye = ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The aim direction sits on the upper body at chest height, facing forward.
         ("spine", {"id": direction, "name": "Direction Object", "position": [0, 0.3, 0.1]}),
         ("spine", {"id": hands_direction, "name": "Hands Direction Object", "position": [0.1, 0.3, 0.25]}),
+        # The first-person eye point (the rig places it from its offsets at start).
+        ("head", {"id": eye, "name": "Eye Point", "position": offsets["cameraObjPos"]}),
     ])
     write(file, {"objects": [{
         "id": root, "name": name, "tag": "Player", "layer": "Character",
@@ -105,7 +128,8 @@ def character(file, name, gait, root_motion_scale, noise):
              "components": [
                  {"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05}},
                  {"type": "AudioListener"},
-                 {"type": "CameraController", "fields": {"Controller": ref(root), "Camera": ref(cam)}}]}]}]})
+                 {"type": "CameraController", "fields": {"Controller": ref(root), "Camera": ref(cam),
+                                                         "CameraPosition": ref(eye), "CameraOffset": offsets}}]}]}]})
 
 
 def enemy():
@@ -121,7 +145,11 @@ def build():
     animation_assets()
     # Walking, sprinting and crouching speeds; third-person walking follows the
     # animation's own speed scaled by the root-motion factor.
-    character("templates/soldier.json", "Soldier", speeds(4, 8, 2), 1.0, 12)
-    character("templates/scout.json", "Scout", speeds(5, 10, 2.5, 2.4), 1.25, 9)
-    character("templates/heavy.json", "Heavy", speeds(3, 6, 1.5, 1.5), 0.75, 16)
+    # Camera rigs: the heavy sits further back and wider, the scout closer in.
+    character("templates/soldier.json", "Soldier", speeds(4, 8, 2), 1.0, 12,
+              camera_offsets(0.5, 1.5, 0.6, 2.8, 1.0, 12))
+    character("templates/scout.json", "Scout", speeds(5, 10, 2.5, 2.4), 1.25, 9,
+              camera_offsets(0.45, 1.8, 0.55, 3.0, 1.5, 11))
+    character("templates/heavy.json", "Heavy", speeds(3, 6, 1.5, 1.5), 0.75, 16,
+              camera_offsets(0.6, 1.1, 0.7, 2.6, 0.5, 13))
     enemy()
