@@ -1,4 +1,4 @@
-// Camera maths: screen and world round trips, rays, the frustum, culling masks.
+// Camera maths: screen and world round trips, rays, the frustum, culling masks, depth order.
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -80,4 +80,21 @@ TEST_F(CameraMaths, AspectFollowsTheTargetTexture) {
     camera->targetTexture = rt;
     EXPECT_NEAR(camera->aspect(), 2.0f, 1e-5);
     EXPECT_NEAR(camera->worldToScreenPoint(camera->transform().position() + camera->transform().forward()).x, 256, 1e-2);
+}
+
+TEST_F(CameraMaths, EnabledCamerasRenderInDepthOrder) {
+    Scene& scene = *runtime.scene();
+    auto make = [&](const char* name, float depth) {
+        auto* c = scene.createObject(name)->addComponent<Camera>();
+        c->depth = depth;
+        return c;
+    };
+    Camera* overlay = make("Overlay", 1);
+    Camera* back = make("Back", -1);
+    Camera* off = make("Off", -5);
+    off->setEnabled(false);
+    Camera* inactive = make("Inactive", -4);
+    inactive->object().setActive(false);
+    Camera* tie = make("Tie", 0);  // same depth as the fixture's camera: creation order decides
+    EXPECT_EQ(Camera::renderOrder(scene), (std::vector<Camera*>{back, camera, tie, overlay}));
 }
