@@ -60,7 +60,9 @@ P::Vec3 CameraController::hipsPosition() const {
 
 float CameraController::measureFloorHeight() const {
     P::RaycastHitInfo hit;
-    if (P::Physics::raycast(*scene(), hipsPosition(), -P::kUp, hit, 100, Helper::layerMask())) return hit.point.y;
+    if (P::Physics::raycast(*scene(), hipsPosition(), -P::kUp, hit, 100, Helper::layerMask(),
+                            P::QueryTriggers::Ignore))
+        return hit.point.y;
     return character()->transform().position().y;
 }
 
@@ -280,8 +282,11 @@ void CameraController::onFrame() {
         const float targetX = CameraAim ? o.aimCameraOffsetX : o.normCameraOffsetX;
         const float targetY = CameraAim ? o.aimCameraOffsetY : o.normCameraOffsetY;
         const float targetDistance = CameraAim ? o.aimDistance : o.normDistance;
-        if (std::abs(o.tpCameraOffsetX - targetX) > threshold) o.tpCameraOffsetX = P::lerp(o.tpCameraOffsetX, targetX, 5 * dt);
-        if (std::abs(o.tpCameraOffsetY - targetY) > threshold) o.tpCameraOffsetY = P::lerp(o.tpCameraOffsetY, targetY, 5 * dt);
+        auto approach = [&](float& value, float target) {
+            if (std::abs(value - target) > threshold) value = P::lerp(value, target, 5 * dt);
+        };
+        approach(o.tpCameraOffsetX, targetX);
+        approach(o.tpCameraOffsetY, targetY);
         if (std::abs(o.Distance - targetDistance) > 0.1f) {
             o.Distance = P::lerp(o.Distance, targetDistance, 10 * dt);
             Reset();

@@ -66,7 +66,8 @@ void CameraController::tpCheckIfOccluded() {
     const std::size_t near = P::Physics::overlapSphere(s, free, kOcclusionRadius, std::span(_occlusionCollisers),
                                                        occlusionSphereMask(), P::QueryTriggers::Ignore);
     if (near > 0) cameraOcclusion = true;
-    const bool sideClear = !sideHit(s, lensAt - right * 3.0f, right, 6) && !sideHit(s, lensAt + right * 3.0f, -right, 6);
+    const bool sideClear =
+        !sideHit(s, lensAt - right * 3.0f, right, 6) && !sideHit(s, lensAt + right * 3.0f, -right, 6);
     if (near == 0 && sideClear) desiredOffsetX = std::min(desiredOffsetX + 0.1f, CameraOffset.tpCameraOffsetX);
     if (freeSeen && near == 0) desiredDistance = std::min(desiredDistance + 0.01f, CameraOffset.Distance);
     if (std::abs(desiredOffsetX - CameraOffset.tpCameraOffsetX) <= 0.2f &&

@@ -58,7 +58,7 @@ P::Vec3 CameraController::cursorTarget(float aimHeight) {
     const P::Transform& lens = transform();
     const int mask = Helper::layerMask();
     P::RaycastHitInfo hit;
-    if (P::Physics::raycast(s, lens.position(), lens.forward(), hit, 100, mask))
+    if (P::Physics::raycast(s, lens.position(), lens.forward(), hit, 100, mask, P::QueryTriggers::Ignore))
         cameraDistanse = hit.distance - aimHeight;
     else
         cameraDistanse = glm::distance(hipsPosition(), lens.position());
@@ -74,7 +74,8 @@ P::Vec3 CameraController::cursorTarget(float aimHeight) {
     P::Vec3 target = LastMousePosition;
     if (c.CameraParameters.lookAtCursor && !fistInHand(c) && !meleeAttack(c)) {
         const P::Ray ray = Camera->screenPointToRay(screen);
-        if (P::Physics::raycast(s, ray.origin, ray.direction, hit, 1000, mask) && hit.collider) {
+        if (P::Physics::raycast(s, ray.origin, ray.direction, hit, 1000, mask, P::QueryTriggers::Ignore) &&
+            hit.collider) {
             target = hit.point;
             // Aim at a character's or enemy's own height, not where the ray met its body.
             P::Transform& root = hit.collider->transform().root();

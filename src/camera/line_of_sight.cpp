@@ -32,7 +32,7 @@ float LineOfSight::Probe(P::Scene& scene, const P::Vec3& from, const P::Vec3& ta
     float nearest = -1;
     P::RaycastHitInfo hit;
     for (const P::Vec3& end : ends) {
-        if (!P::Physics::linecast(scene, from, end, hit, mask)) continue;
+        if (!P::Physics::linecast(scene, from, end, hit, mask, P::QueryTriggers::Ignore)) continue;
         if (nearest < 0 || hit.distance < nearest) nearest = hit.distance;
     }
     return nearest;
@@ -49,7 +49,7 @@ P::SceneObject* LineOfSight::HideOccluders(P::Scene& scene, const P::Vec3& from,
     P::SceneObject* hitObject = nullptr;
     P::RaycastHitInfo hit;
     for (const P::Vec3& end : ends) {
-        if (!P::Physics::linecast(scene, from, end, hit, mask) || !hit.collider) continue;
+        if (!P::Physics::linecast(scene, from, end, hit, mask, P::QueryTriggers::Ignore) || !hit.collider) continue;
         hitObject = &hit.collider->object();
         break;
     }

@@ -111,7 +111,8 @@ TEST_F(RigTest, EnteringFirstPersonGlidesInWithTheStartingLook) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         freshSoldier();
-        Controller* c = spawnIn(CameraType::ThirdPerson, false, [](Controller& t) { t.CameraParameters.activeTD = false; });
+        Controller* c =
+            spawnIn(CameraType::ThirdPerson, false, [](Controller& t) { t.CameraParameters.activeTD = false; });
         ASSERT_TRUE(c);
         CameraController& r = rigOf(*c);
         if (k.crouch) tap(KeyCode::C);

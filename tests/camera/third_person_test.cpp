@@ -1,6 +1,7 @@
-// Third person: occlusion bookkeeping against a wall that appears and goes,
-// the pitch clamp with wrap-around, look input by device, a still rig at time
-// scale 0, and the upper body's aim point ahead along the view.
+// Third person: occlusion bookkeeping against a wall that appears and goes
+// (and not against a trigger volume), the pitch clamp with wrap-around, look
+// input by device, a still rig at time scale 0, and the upper body's aim
+// point ahead along the view.
 
 #include "rig_fixture.hpp"
 
@@ -32,7 +33,19 @@ TEST_F(RigTest, WallBetweenHeadAndLensPullsTheLensInAndLetsItBackWhenItGoes) {
 
     // A slab across the view that holds the lens's unobstructed place and reaches past its right.
     const P::Vec3 lens = r.transform().position();
-    P::SceneObject* wall = box("Wall", {lens.x + 0.9f, lens.y, lens.z}, {2.6f, 3, 2});
+    const P::Vec3 slabAt(lens.x + 0.9f, lens.y, lens.z), slab(2.6f, 3, 2);
+
+    // As a trigger volume it is no wall.
+    P::SceneObject* volume = box("Volume", slabAt, slab);
+    volume->getComponent<P::BoxCollider>()->setTrigger(true);
+    step(10);
+    EXPECT_FLOAT_EQ(r.desiredDistance, distance);
+    EXPECT_FLOAT_EQ(r.CurrentOffsetX, side);
+    EXPECT_FALSE(r.cameraOcclusion);
+    scene->destroy(volume);
+    step();
+
+    P::SceneObject* wall = box("Wall", slabAt, slab);
 
     std::vector<Sample> walled{sample(r)};
     for (int i = 0; i < 40; ++i) {

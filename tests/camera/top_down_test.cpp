@@ -55,7 +55,8 @@ TEST_F(RigTest, LockedMouseAimTakesTheMiddleOfTheCursorPicture) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         freshSoldier();
-        Controller* c = spawnIn(CameraType::TopDown, true, [&](Controller& t) { t.CameraParameters.CursorImage = k.cursor; });
+        Controller* c =
+            spawnIn(CameraType::TopDown, true, [&](Controller& t) { t.CameraParameters.CursorImage = k.cursor; });
         ASSERT_TRUE(c);
         CameraController& r = rigOf(*c);
         ASSERT_FALSE(r.useGamepad);
