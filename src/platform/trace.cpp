@@ -73,7 +73,7 @@ Json Trace::frame(Runtime& runtime, const std::vector<LogEntry>& messages) const
                 }
                 values.push_back({{"object", c->object().name()}, {"value", std::move(v)}});
             }
-        watch[w.spec] = std::move(values);
+        watch[w.label] = std::move(values);
     }
     line["watch"] = std::move(watch);
     return line;

@@ -16,7 +16,7 @@ namespace Halvenmark::Fennick::Platform {
 class Trace {
 public:
     struct Watch {
-        std::string spec;  // "GameManager.isPause"
+        std::string label;  // "GameManager.isPause", as given
         const ComponentType* type = nullptr;
         std::string path;  // "isPause", "Enemies.0.currentSpawnCount" or "@position"
     };

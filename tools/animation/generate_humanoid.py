@@ -378,14 +378,14 @@ def make_clips():
 
 
 # ---- Controller -----------------------------------------------------------------
-def cond(spec):
+def cond(condition):
     """"Move" -> if, "!Move" -> ifNot, ("Angle", ">", 60) -> greater / less."""
-    if isinstance(spec, tuple):
-        name, op, value = spec
+    if isinstance(condition, tuple):
+        name, op, value = condition
         return {"parameter": name, "mode": "greater" if op == ">" else "less", "value": value}
-    if spec.startswith("!"):
-        return {"parameter": spec[1:], "mode": "ifNot"}
-    return {"parameter": spec, "mode": "if"}
+    if condition.startswith("!"):
+        return {"parameter": condition[1:], "mode": "ifNot"}
+    return {"parameter": condition, "mode": "if"}
 
 
 def tr(to, *conds, duration=0.2, exit=None, interruption="destination", offset=None):
