@@ -2,6 +2,7 @@
 // global pause, looping and one-shots, the trace's record, clip assets.
 
 #include "platform/audio_scene/sound.hpp"
+#include "support/temp_assets.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/trace.hpp"
@@ -189,23 +190,10 @@ TEST_F(SoundTest, TheTraceListsWhatStartedInEachFrame) {
 // ---- Clip assets and level data -----------------------------------------------------------
 class SoundFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("fennick-sound-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "levels");
-        std::filesystem::create_directories(root / "HitClips");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(root / path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
-    }
-    void write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
-    RuntimeOptions options() const {
-        RuntimeOptions o;
-        o.assetsRoot = root;
-        return o;
-    }
-    std::filesystem::path root;
+    void write(const std::string& path, const std::vector<std::uint8_t>& bytes) { assets.write(path, bytes); }
+    void write(const std::string& path, const std::string& text) { assets.write(path, text); }
+    RuntimeOptions options() const { return assets.options(); }
+    Halvenmark::Fennick::Testing::TempAssets assets{"fennick-sound"};
 };
 
 TEST_F(SoundFilesTest, LevelSourcesLoadTheirClipsAndPlayOnLoad) {
@@ -240,7 +228,7 @@ TEST_F(SoundFilesTest, BadClipsAreNamedWithTheirProblem) {
     LoadError folderError;
     EXPECT_FALSE(SoundClip::loadFolder(runtime.assets(), "HitClips", folderError)) << "all or nothing";
     EXPECT_NE(folderError.format().find("b.wav"), std::string::npos) << folderError.format();
-    std::filesystem::remove(root / "HitClips/b.wav");
+    std::filesystem::remove(assets.root() / "HitClips/b.wav");
     write("HitClips/c.wav", wavBytes(200));
     auto clips = SoundClip::loadFolder(runtime.assets(), "HitClips", folderError);
     ASSERT_TRUE(clips) << folderError.format();

@@ -1,6 +1,7 @@
 // Level files: loading, references, templates, and clear errors for broken files.
 
 #include "platform/engine.hpp"
+#include "support/temp_assets.hpp"
 #include "platform/registration.hpp"
 
 #include <gtest/gtest.h>
@@ -56,27 +57,15 @@ public:
 class LevelFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("fennick-level-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "templates");
         write("templates/enemy.json", R"({"objects": [{"name": "Enemy", "components": [
             {"type": "Holder", "fields": {"number": 9}}],
             "children": [{"name": "Head", "id": 2}]}]})");
         write("settings/tuning.json", R"({"type": "TuningAsset", "fields": {"speed": 4, "tags": ["A", "B"]}})");
-        RuntimeOptions o;
-        o.assetsRoot = root;
-        runtime = std::make_unique<Runtime>(o);
+        runtime = std::make_unique<Runtime>(assets.options());
     }
-    void TearDown() override {
-        runtime.reset();
-        fs::remove_all(root);
-    }
-    void write(const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    }
-    fs::path root;
+    void TearDown() override { runtime.reset(); }
+    void write(const std::string& rel, const std::string& text) { assets.write(rel, text); }
+    Halvenmark::Fennick::Testing::TempAssets assets{"fennick-level-test"};
     std::unique_ptr<Runtime> runtime;
 };
 

@@ -2,6 +2,7 @@
 // lights, lines and trails, mannequins, the debug overlay, level data.
 
 #include "platform/render/render_frame.hpp"
+#include "support/temp_assets.hpp"
 
 #include "platform/animation_scene/animation_assets.hpp"
 #include "platform/camera.hpp"
@@ -457,19 +458,9 @@ TEST_F(FrameTest, OverlayAddsColliderShapesAndTheActiveCharactersState) {
 // ---- Level data ---------------------------------------------------------------------------------------
 class LevelFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("fennick-render-scene-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "levels");
-        std::filesystem::create_directories(root / "meshes");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    void write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
-    RuntimeOptions options() const {
-        RuntimeOptions o;
-        o.assetsRoot = root;
-        return o;
-    }
-    std::filesystem::path root;
+    void write(const std::string& path, const std::string& text) { assets.write(path, text); }
+    RuntimeOptions options() const { return assets.options(); }
+    Halvenmark::Fennick::Testing::TempAssets assets{"fennick-render-scene"};
 };
 
 TEST_F(LevelFileTest, RenderingComponentsAreLevelData) {
