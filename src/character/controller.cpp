@@ -1,4 +1,5 @@
 #include "character/controller.hpp"
+#include "platform/animation_scene/animation_events.hpp"
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
@@ -98,6 +99,10 @@ void Controller::ConvertBindings() {
     Helper::ConvertAxes(_gamepadButtonsAxes, projectSettings->GamepadCodes);
     Helper::ConvertAxes(_gamepadAxes, projectSettings->GamepadAxes);
 }
+
+// Surfaces and their footstep sets come with the surface behaviour; until then a
+// foot contact plays nothing (the event still has its receiver).
+void Controller::PlayStepSound(float) {}
 
 // ---- At creation ---------------------------------------------------------------------------------
 
@@ -373,3 +378,4 @@ void Controller::onFrame() {
 }  // namespace Halvenmark::Fennick::Scripts
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::Controller)
+FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::Controller, PlayStepSound)

@@ -185,6 +185,8 @@ public:
 
     // ---- Locomotion ----------------------------------------------------------------------
     void Jump();
+    // One footstep at a foot contact of the walk and run clips (an animation event).
+    void PlayStepSound(float volume);
     // `type` is "press" (held buttons) or "click" (toggles).
     void Sprint(bool active, const std::string& type);
     void Crouch(bool active, const std::string& type);
