@@ -248,13 +248,17 @@ NavResult NavigationWorld::Impl::buildMeshSet(std::span<const Vec3> vertices, st
     rcCalcBounds(verts, nverts, bmin, bmax);
     // Heights on the cell grid come out exact (see the layer header shift).
     bmin[1] = std::floor(bmin[1] / res.ch) * res.ch - res.ch;
+    const int ts = s.tileSize;
+    // Counted in floating point first: far-flung geometry would overflow the integer grid size.
+    const double tilesX = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / res.cs / ts);
+    const double tilesZ = std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / res.cs / ts);
+    if (!(tilesX * tilesZ <= (1 << 14)))
+        return NavResult::failure("navigation bake: the level needs " + std::to_string(tilesX * tilesZ) +
+                                  " tiles (its geometry spans " + std::to_string(bmax[0] - bmin[0]) + " x " +
+                                  std::to_string(bmax[2] - bmin[2]) + " units); raise the cell or tile size");
     int gw = 0, gh = 0;
     rcCalcGridSize(bmin, bmax, res.cs, &gw, &gh);
-    const int ts = s.tileSize;
     const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
-    if (tw * th > (1 << 14))
-        return NavResult::failure("navigation bake: the level needs " + std::to_string(tw * th) +
-                                  " tiles; raise the cell or tile size");
 
     TileRasteriser rasteriser(s, verts, nverts, bmin, bmax, compressor);
     // Bin triangles into the tiles their bounds (with the tile border) touch.

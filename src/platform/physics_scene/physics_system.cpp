@@ -18,9 +18,19 @@ std::uint64_t PhysicsSystem::userDataOf(const Object& o) {
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     // A level may set its own gravity: {"settings": {"physics": {"gravity": [0, -9.81, 0]}}}.
     const auto& settings = scene.settings();
-    if (auto p = settings.find("physics"); p != settings.end() && p->is_object()) {
-        if (auto g = p->find("gravity"); g != p->end() && g->is_array() && g->size() == 3)
-            world_.setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
+    auto p = settings.find("physics");
+    if (p == settings.end()) return;
+    auto g = p->is_object() ? p->find("gravity") : p->end();
+    if (!p->is_object() || g == p->end()) {
+        if (!p->is_object() && scene.runtime())
+            scene.runtime()->log().error(scene.path() + ": /settings/physics: expected an object");
+        return;
+    }
+    if (g->is_array() && g->size() == 3 && (*g)[0].is_number() && (*g)[1].is_number() && (*g)[2].is_number()) {
+        world_.setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
+    } else if (scene.runtime()) {
+        scene.runtime()->log().error(scene.path() +
+                                     ": /settings/physics/gravity: expected [x, y, z]; the default gravity is used");
     }
 }
 
