@@ -143,6 +143,13 @@ TEST(NavMesh, BadGeometryIsRefusedAndTheOldMeshKept) {
         EXPECT_EQ(s.nav.meshHash(), before);
         EXPECT_TRUE(s.nav.isOnMesh(Vec3(3, 0, 3)));
     }
+    // Geometry far beyond any level's size would overflow the tile grid.
+    const Vec3 far[] = {{0, 0, 0}, {1e9f, 0, 0}, {0, 0, 1e9f}};
+    const std::uint32_t tri[] = {0, 2, 1};
+    NavResult r = s.nav.bake(far, tri);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("tiles"), std::string::npos) << r.error;
+    EXPECT_EQ(s.nav.meshHash(), before);
     NavGeometry g;
     const std::uint32_t outOfRange[] = {0, 1, 3};
     EXPECT_FALSE(g.addTriangles(v, outOfRange));
