@@ -45,45 +45,57 @@ void copyTree(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-TEST(LevelMutations, DamagedDemoLevelsLoadOrFailCleanly) {
+// One damaged file of the demo per round: the level, a character template, the
+// interface template or the project settings.
+TEST(LevelMutations, DamagedDemoFilesLoadOrFailCleanly) {
     Halvenmark::Fennick::Testing::TempAssets assets("fennick-mutation");
     const fs::path source = fs::path(FENNICK_SOURCE_DIR) / "assets";
     copyTree(source, assets.root());
-    std::ifstream in(source / "levels/demo.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const P::Json level = P::Json::parse(text.str());
-    std::vector<std::string> places;
-    collect(level, "", places);
-    ASSERT_GT(places.size(), 50u);
+    struct File {
+        std::string path;
+        P::Json json;
+        std::vector<std::string> places;
+    };
+    std::vector<File> files;
+    for (const char* path : {"levels/demo.json", "templates/soldier.json", "ui/interface.json", "settings/project.json"}) {
+        std::ifstream in(source / path);
+        std::stringstream text;
+        text << in.rdbuf();
+        File f{path, P::Json::parse(text.str()), {}};
+        collect(f.json, "", f.places);
+        files.push_back(std::move(f));
+    }
 
     const P::Json replacements[] = {nullptr, -1, 0, 1e9, "x", P::Json::array(), P::Json::object(), true,
                                     P::Json::array({1, 2})};
     P::Random pick(kSeed);
     int loaded = 0, refused = 0;
     for (int round = 0; round < kRounds; ++round) {
-        P::Json damaged = level;
-        const std::string& place = places[static_cast<std::size_t>(pick.range(1, static_cast<int>(places.size())))];
+        const File& file = files[static_cast<std::size_t>(round % static_cast<int>(files.size()))];
+        P::Json damaged = file.json;
+        const std::string& place =
+            file.places[static_cast<std::size_t>(pick.range(1, static_cast<int>(file.places.size())))];
         damaged[P::Json::json_pointer(place)] = replacements[pick.range(0, 9)];
-        assets.write("levels/damaged.json", damaged.dump());
+        assets.write(file.path, damaged.dump());
+        const std::string what = file.path + ": " + place + " = " + damaged[P::Json::json_pointer(place)].dump();
+        SCOPED_TRACE(what);
 
-        SCOPED_TRACE(place + " = " + damaged[P::Json::json_pointer(place)].dump());
-        P::RuntimeOptions options = assets.options();
-        P::Runtime runtime(options);
-        runtime.app().setBuildScenes({"levels/damaged.json"});
-        if (auto error = runtime.loadLevel("levels/damaged.json")) {
+        P::Runtime runtime(assets.options());
+        runtime.app().setBuildScenes({"levels/demo.json"});
+        if (auto error = runtime.loadLevel("levels/demo.json")) {
             ++refused;
-            EXPECT_EQ(error->file, "levels/damaged.json") << place;
-            EXPECT_FALSE(error->message.empty()) << place;
-            continue;
+            EXPECT_FALSE(error->file.empty());
+            EXPECT_FALSE(error->message.empty());
+        } else {
+            ++loaded;
+            // Whatever loaded must also run.
+            try {
+                for (int f = 0; f < 30; ++f) runtime.frame(1.0f / 60);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << what << ": " << e.what();
+            }
         }
-        ++loaded;
-        // Whatever loaded must also run.
-        try {
-            for (int f = 0; f < 30; ++f) runtime.frame(1.0f / 60);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << place << " = " << damaged[P::Json::json_pointer(place)].dump() << ": " << e.what();
-        }
+        assets.write(file.path, file.json.dump());
     }
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
