@@ -5,6 +5,8 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
+void EnemyController::GetShotFromWeapon(float) {}
+void EnemyController::PlayDamageAnimation() {}
 
 }  // namespace Halvenmark::Fennick::Scripts
 

@@ -228,7 +228,11 @@ public:
     void BodyRotate();
     void TopBodyOffset();
 
-    // ---- Health (called every frame) ---------------------------------------------------------
+    // ---- Health ----------------------------------------------------------------------------------
+    // A direct hit and an explosion's hit (they come with health and damage).
+    void Damage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
+    void ExplosionDamage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
+    // Called every frame.
     void GetDamageInBodyColliders();
     void CheckHealth();
     void CreateNewBlip();

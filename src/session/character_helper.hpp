@@ -14,6 +14,8 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 class SpawnZone;
+class Controller;
+class InventoryManager;
 
 class CharacterHelper {
 public:
@@ -158,6 +160,9 @@ public:
     static int FindWeapon(const std::array<InventorySlot, 8>& slots, int currentSlot, int currentWeaponIndex, bool plus);
     // A random grounded point in the zone.
     static P::Vec3 SpawnPosition(const SpawnZone& zone);
+    // Wires the inventory wheel's buttons to the inventory and captures their
+    // normal looks; makes the inventory's scope image (first enabling).
+    static void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -95,14 +95,19 @@ protected:
         gm = nullptr;
     }
 
-    // A weapon in the character's hand (its own object, with the stub aim toggle).
+    // A weapon in the character's hand (its own object), taken and able to aim:
+    // the hands hold it and it has an aiming stance.
     WeaponController* giveWeapon(Controller& c) {
         P::SceneObject* w = scene->createObject("Weapon", &c.transform());
         auto* weapon = w->addComponent<WeaponController>();
         weapon->Controller = &c;
+        weapon->WeaponInfos[0].RightAimPosition = P::Vec3(0.1f, 0.3f, 0.3f);
+        weapon->CurrentWeaponInfo = weapon->WeaponInfos;
+        weapon->CanUseAimIK = true;
         c.WeaponManager->WeaponController = weapon;
         c.WeaponManager->currentWeapon = w;
         c.WeaponManager->hasAnyWeapon = true;
+        if (c.anim) c.anim->setBool("HasWeaponTaken", true);
         return weapon;
     }
 

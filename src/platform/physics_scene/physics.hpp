@@ -114,6 +114,12 @@ public:
                         QueryTriggers triggers = QueryTriggers::Include);
     static bool raycast(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                         int mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Include);
+    // A damage ray (bullets, enemy shots): the nearest hit, passing over capsule
+    // movers and the "Noise Collider" layer as if they were not there, so on a
+    // character its body-part volumes are what it hits.
+    static bool damageRaycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit,
+                              float maxDistance = kInfinity, int mask = kDefaultRaycastLayers,
+                              QueryTriggers triggers = QueryTriggers::Include);
     static RaycastHitList raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction,
                                      float maxDistance = kInfinity, int mask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::Include);

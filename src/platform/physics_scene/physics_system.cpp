@@ -353,6 +353,23 @@ bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, f
     return raycast(scene, origin, direction, ignored, maxDistance, mask, triggers);
 }
 
+bool Physics::damageRaycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit,
+                            float maxDistance, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    const int noise = layerFromName("Noise Collider");
+    std::uint32_t m = maskOf(mask);
+    if (noise >= 0) m &= ~(1u << noise);
+    thread_local std::vector<RaycastHit> hits;
+    const std::size_t n = s.world().rayCastAll({origin, direction}, hits, maxDistance, m, triggers);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (hits[i].mover.isSet()) continue;
+        hit = convert(s, hits[i]);
+        return true;
+    }
+    return false;
+}
+
 RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance,
                                    int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
