@@ -55,7 +55,21 @@ void InventoryManager::UseKit(const std::string& type) {
 
 // ---- Magazine and case events --------------------------------------------------------------------
 
+bool InventoryManager::firstEventThisFrame(std::string_view event) {
+    // Two weapon layers blended together both play the clip: its event counts once per frame.
+    const std::int64_t frame = time().frameCount;
+    if (eventFrame_ != frame) {
+        eventFrame_ = frame;
+        eventsThisFrame_.clear();
+    }
+    for (const std::string& e : eventsThisFrame_)
+        if (e == event) return false;
+    eventsThisFrame_.emplace_back(event);
+    return true;
+}
+
 void InventoryManager::ChangeMagazineVisibility(const std::string& value) {
+    if (!firstEventThisFrame(value)) return;
     Scripts::WeaponController* w = weaponInHand();
     WeaponsHelper::Attack* attack = w ? w->currentAttackRecord() : nullptr;
     if (!attack || !attack->magazine) return;
@@ -65,6 +79,7 @@ void InventoryManager::ChangeMagazineVisibility(const std::string& value) {
 }
 
 void InventoryManager::DropMagazine() {
+    if (!firstEventThisFrame("DropMagazine")) return;
     Scripts::WeaponController* w = weaponInHand();
     WeaponsHelper::Attack* attack = w ? w->currentAttackRecord() : nullptr;
     if (!attack || !attack->magazine) return;

@@ -20,6 +20,18 @@ using Weight = WeaponsHelper::WeaponWeight;
 
 constexpr int kSlotCount = 8;
 
+// A weapon put away while it still aims (its aim could not be lowered, the
+// hands were not on it yet) comes back lowered when it is taken again.
+void forgetAim(Scripts::WeaponController* w) {
+    if (!w || !w->isAimEnabled) return;
+    w->isAimEnabled = false;
+    w->aimWasSetBeforeAttack = false;
+    w->aimTimeout = true;
+    w->setHandsPositionsAim = true;
+    const WeaponsHelper::Attack* attack = w->currentAttackRecord();
+    w->_scatter = attack ? attack->ScatterOfBullets : 0;
+}
+
 void setLayerRecursively(P::Transform& t, int layer) {
     t.object().setLayer(layer);
     for (P::Transform* child : t.children()) setLayerRecursively(*child, layer);
@@ -268,6 +280,7 @@ void InventoryManager::Switch(int slot, bool isGrenade, bool) {
     CharacterHelper::InventorySlot* s = slotAt(slot);
     if (!c || !s) return;
     stopRoutine("TakeWeapon");
+    forgetAim(weaponInHand());
     NullWeapons();
     const int index = s->currentWeaponInSlot;
     P::SceneObject* weaponObject =
@@ -387,6 +400,7 @@ P::Routine InventoryManager::ChangeAnimatorLayers(int value) {
 
 void InventoryManager::HandsOnly(bool) {
     Scripts::Controller* c = Controller.get();
+    forgetAim(weaponInHand());
     NullWeapons();
     P::AnimationController* anim = c ? c->anim.get() : nullptr;
     if (anim) anim->setBool("NoWeapons", true);

@@ -201,6 +201,9 @@ private:
     void wireWheel();
     CharacterHelper::InventorySlot* slotAt(int slot);
     void adjustmentPose(Scripts::WeaponController& w, const WeaponsHelper::WeaponInfo& info);
+    bool firstEventThisFrame(std::string_view event);
+    std::int64_t eventFrame_ = -1;
+    std::vector<std::string> eventsThisFrame_;
     bool itemsBuilt_ = false;
     std::int64_t ikFrame_ = -1;  // the frame whose blend has run
     P::RoutineHandle layerBlend_;

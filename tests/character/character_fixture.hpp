@@ -43,11 +43,13 @@ protected:
         box("Floor", {0, -0.5f, 0}, {40, 1, 40});
     }
 
-    // An untouched copy of the demo soldier to edit and spawn.
+    // An untouched copy of the demo soldier to edit and spawn, empty-handed:
+    // these tests are about the character, not its weapons.
     void freshSoldier() {
         P::Scene& store = runtime.assets().templateStore();
         soldier = store.copyDetached(*original);
         store.attach({soldier});
+        soldier->getComponent<InventoryManager>()->slots = {};
     }
 
     P::SceneObject* box(const std::string& name, P::Vec3 at, P::Vec3 size, int layer = 0) {
