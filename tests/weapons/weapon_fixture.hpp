@@ -111,6 +111,14 @@ protected:
         }
         return out;
     }
+    // Stepping and key taps that also keep the sounds that start.
+    void step(int n = 1) { stepDt(n); }
+    void tap(P::KeyCode k) {
+        hold(k);
+        step();
+        release(k);
+        step();
+    }
     int heardCount(const std::string& clip) const {
         return static_cast<int>(std::count(heard.begin(), heard.end(), clip));
     }
