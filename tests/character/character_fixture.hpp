@@ -65,9 +65,12 @@ protected:
     Controller* spawn(P::Vec3 at = P::Vec3(0), std::function<void(Controller&)> edit = {}, int settle = 12) {
         if (edit) edit(*soldier->getComponent<Controller>());
         P::Scene& store = runtime.assets().templateStore();
-        P::SceneObject* ui = store.newDetachedObject("Interface");
-        ui->addComponent<UIManager>();
-        store.attach({ui});
+        P::SceneObject* ui = interfaceTemplate;
+        if (!ui) {
+            ui = store.newDetachedObject("Interface");
+            ui->addComponent<UIManager>();
+            store.attach({ui});
+        }
 
         P::SceneObject* zoneObject = scene->createObject("Spawn");
         zoneObject->transform().setPosition(at);
@@ -148,6 +151,7 @@ protected:
     ProjectSettings* settings = nullptr;
     P::SceneObject* original = nullptr;
     P::SceneObject* soldier = nullptr;
+    P::SceneObject* interfaceTemplate = nullptr;  // the interface to spawn with; none: a bare one
     GameManager* gm = nullptr;
 };
 

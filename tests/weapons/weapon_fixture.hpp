@@ -9,6 +9,7 @@
 #include "projectiles/flying_projectile.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,38 @@ protected:
         return c;
     }
 
-    // A demo weapon template (loaded once into the template store).
+    // A demo weapon template (loaded once into the template store), or one made by `madeTemplate`.
     P::SceneObject* weaponTemplate(const std::string& name) {
+        if (auto it = made.find(name); it != made.end()) return it->second;
         P::LoadError error;
         P::SceneObject* t = runtime.assets().loadTemplate("templates/weapons/" + name + ".json", error);
         EXPECT_TRUE(t) << error.format();
         return t;
+    }
+
+    // A copy of demo weapon `base` in the template store, changed by `edit`, armed as `name`.
+    P::SceneObject* madeTemplate(const std::string& name, const std::string& base,
+                                 const std::function<void(WeaponController&)>& edit) {
+        P::Scene& store = runtime.assets().templateStore();
+        P::SceneObject* copy = store.copyDetached(*weaponTemplate(base));
+        copy->setName(name);
+        store.attach({copy});
+        edit(*copy->getComponent<WeaponController>());
+        made[name] = copy;
+        return copy;
+    }
+    // A grenade weapon carrying no grenades (usable never).
+    P::SceneObject* emptyGrenade() {
+        return madeTemplate("grenade", "pistol", [](WeaponController& w) {
+            w.Attacks[0].AttackType = WeaponsHelper::TypeOfAttack::Grenade;
+            w.Attacks[0].curAmmo = w.Attacks[0].inventoryAmmo = 0;
+        });
+    }
+    // Spawns with the demo interface (the inventory wheel, the heads-up display).
+    void withDemoInterface() {
+        P::LoadError error;
+        interfaceTemplate = runtime.assets().loadTemplate("ui/interface.json", error);
+        ASSERT_TRUE(interfaceTemplate) << error.format();
     }
 
     // First person: the shot follows the camera exactly.
@@ -124,6 +151,7 @@ protected:
     }
 
     std::vector<std::string> heard;
+    std::map<std::string, P::SceneObject*> made;
 
     Controller* c = nullptr;
 };

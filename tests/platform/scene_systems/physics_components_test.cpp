@@ -149,6 +149,24 @@ TEST_F(PhysicsComponents, QueriesUseLayerMasksAndCreationOrder) {
     EXPECT_TRUE(Physics::checkSphere(*scene, {30, 0, 0}, 0.1f));
 }
 
+// A damage ray goes over movement capsules and the noise layer; everything else stops it.
+TEST_F(PhysicsComponents, DamageRayPassesOverCapsulesAndNoiseSpheres) {
+    SceneObject* mover = make("Character", {0, 0, 3});
+    mover->addComponent<CapsuleMover>()->refreshShape();
+    SceneObject* noise = make("Noise Collider", {0, 0, 5});
+    noise->setLayer(layerFromName("Noise Collider"));
+    noise->addComponent<SphereCollider>()->setTrigger(true);
+    SceneObject* wall = make("Wall", {0, 0, 9});
+    wall->addComponent<BoxCollider>();
+    RaycastHitInfo hit;
+    ASSERT_TRUE(Physics::raycast(*scene, {0, 0, 0}, {0, 0, 1}, hit, 100, -1));
+    EXPECT_EQ(&hit.collider->object(), mover) << "an ordinary ray stops at the capsule";
+    ASSERT_TRUE(Physics::damageRaycast(*scene, {0, 0, 0}, {0, 0, 1}, hit, 100, -1));
+    EXPECT_EQ(&hit.collider->object(), wall);
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    EXPECT_FALSE(Physics::damageRaycast(*scene, {0, 0, 0}, {0, 0, 1}, hit, 5, -1)) << "nothing else within 5";
+}
+
 TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
     SceneObject* ground = make("Ground", {0, -0.5f, 0});
     ground->addComponent<BoxCollider>()->setSize({50, 1, 50});
