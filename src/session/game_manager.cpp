@@ -127,11 +127,12 @@ void GameManager::onStart() {
         controller->ActiveCharacter = i == 0;
         if (touchMode() && controller->UIManager && controller->UIManager->UIButtonsMainObject)
             UIHelper::show(controller->UIManager->UIButtonsMainObject);
-        // Every character wires the shared touch buttons at its creation; the active one must own them.
-        if (i == 0 && touchMode()) UIHelper::SetMobileButtons(controller, this);
         if (P::AudioListener* listener = listenerOf(*controller)) listener->setEnabled(i == 0);
     }
     if (!anySpawned) log().error(kNoCharacter, this);
+    // Every character wires the shared touch buttons at its creation; once all
+    // are made, the active one takes them back.
+    if (touchMode() && !controllers.empty() && controllers[0]) UIHelper::SetMobileButtons(controllers[0].get(), this);
 
     if (mapExample && !mapExample->object().hideInHierarchy()) {
         mapExample->object().setHideInHierarchy(true);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -123,5 +124,51 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
         Result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// The demo's weapon scripts on each device: the soldier takes out the rifle,
+// fires single shots and automatic fire at the range, reloads, and switches
+// by key, wheel, gamepad and touch; the trace shows it.
+TEST_F(Runner, WeaponScriptsShootReloadAndSwitchOnEveryDevice) {
+    const struct Case {
+        const char* script;
+        const char* options;
+        int minShots;
+    } cases[] = {{"weapons.json", "", 10}, {"weapons_gamepad.json", "", 8}, {"weapons_touch.json", " --mobile", 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        fs::path trace = dir / "weapons.jsonl";
+        Result r = run(std::string("run levels/demo.json --frames 900 ") + common() + k.options + " --input " + assets +
+                       "/input/" + k.script + " --trace " + trace.string() +
+                       " --watch InventoryManager.currentSlot,WeaponController.Attacks.0.curAmmo,"
+                       "WeaponController.isReloadEnabled");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("errors: 0"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("warnings: 0"), std::string::npos) << r.output;
+        std::ifstream in(trace);
+        int shots = 0, reloads = 0, hits = 0;
+        std::set<int> slots;
+        bool reloading = false;
+        float lowest = 1e9f;
+        for (std::string line; std::getline(in, line);) {
+            const nlohmann::json j = nlohmann::json::parse(line);
+            for (const auto& s : j["sounds"]) {
+                const std::string clip = s["clip"];
+                shots += clip == "shot";
+                reloads += clip == "reload";
+                hits += clip.rfind("hit_", 0) == 0;
+            }
+            const auto& watch = j["watch"];
+            slots.insert(watch["InventoryManager.currentSlot"][0]["value"].get<int>());  // the soldier
+            lowest = std::min(lowest, watch["WeaponController.Attacks.0.curAmmo"][0]["value"].get<float>());
+            reloading = reloading || watch["WeaponController.isReloadEnabled"][0]["value"].get<bool>();
+        }
+        EXPECT_GE(shots, k.minShots);
+        EXPECT_GE(hits, k.minShots / 2) << "shots mark the range";
+        EXPECT_EQ(reloads, 1);
+        EXPECT_TRUE(reloading);
+        EXPECT_LT(lowest, 30) << "the rifle's magazine went down";
+        EXPECT_GE(slots.size(), 2u) << "a switch happened";
     }
 }

@@ -309,4 +309,5 @@ def interface():
                        {"type": "GraphicRaycaster"},
                        {"type": "EventSystem"},
                        {"type": "UIManager", "fields": fields}],
-        "children": [hud_obj, touch_obj, wheel_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})
+        # The touch controls lie over the wheel, so its button closes the wheel it opened.
+        "children": [hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})
