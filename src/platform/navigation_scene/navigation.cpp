@@ -232,6 +232,18 @@ void PathAgent::warp(const Vec3& position) {
     }
 }
 
+void PathAgent::setSpeed(float value) {
+    if (speed == value) return;
+    speed = value;
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setSpeed(handle_, speed);
+}
+
+void PathAgent::setUpdateRotation(bool value) {
+    if (updateRotation == value) return;
+    updateRotation = value;
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setUpdateRotation(handle_, updateRotation);
+}
+
 void PathAgent::refresh() {
     NavigationSystem* s = system();
     if (!s || !handle_.isSet()) return;
