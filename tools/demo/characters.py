@@ -233,7 +233,7 @@ def enemy():
     ])
     hits = [clip_asset(n) for n in ("enemy_hit_body", "enemy_hit_head", "enemy_hit_legs")]
     looks = [clip_asset(n) for n in ("enemy_look_around", "enemy_look_back")]
-    voice = {k: "sounds/voice_" + v + ".wav" for k, v in
+    voice = {k: "sounds/voices/" + v + ".wav" for k, v in
              {"phrase1": "noticed", "phrase2": "lost", "phrase3": "fight", "phrase4": "look",
               "phrase5": "give_up"}.items()}
     write("templates/enemy.json", {"objects": [{

@@ -23,7 +23,7 @@ MATERIALS = ("concrete", "wood", "metal", "grass")
 def surface_assets():
     """One material asset per surface kind: the same footstep set for every character and enemy tag."""
     for m in MATERIALS:
-        steps = [{"FootstepsAudios": ["sounds/step_%s_%d.wav" % (m, i) for i in (1, 2)]}]
+        steps = [{"FootstepsAudios": ["sounds/steps/%s_%d.wav" % (m, i) for i in (1, 2)]}]
         write("surfaces/%s.json" % m, {"type": "SurfaceParameters", "fields": {
             "CharacterFootstepsSounds": steps, "EnemyFootstepsSounds": steps}})
 
@@ -110,7 +110,7 @@ def level():
     objects = [
         sun(),
         box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
-        box("Plaza", (0, 0.01, 0), (14, 0.02, 14), CONCRETE),
+        box("Patrol Road", (0, 0.01, 26), (34, 0.02, 4), CONCRETE),
         box("Crate A", (6, 1, 8), (2, 2, 2), CRATE, material="wood"),
         box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), CRATE, (0, 30, 0), material="wood"),
         box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),

@@ -111,15 +111,15 @@ def click(_rng):
 
 SOUNDS = [
     ("footstep", footstep), ("shot", shot), ("explosion", explosion), ("click", click),
-    ("step_concrete_1", step_on("concrete")), ("step_concrete_2", step_on("concrete")),
-    ("step_wood_1", step_on("wood")), ("step_wood_2", step_on("wood")),
-    ("step_metal_1", step_on("metal")), ("step_metal_2", step_on("metal")),
-    ("step_grass_1", step_on("grass")), ("step_grass_2", step_on("grass")),
+    ("steps/concrete_1", step_on("concrete")), ("steps/concrete_2", step_on("concrete")),
+    ("steps/wood_1", step_on("wood")), ("steps/wood_2", step_on("wood")),
+    ("steps/metal_1", step_on("metal")), ("steps/metal_2", step_on("metal")),
+    ("steps/grass_1", step_on("grass")), ("steps/grass_2", step_on("grass")),
     # Enemy voice lines: noticed something, lost the player, the fight begins,
     # going to look, giving up.
-    ("voice_noticed", voice(140, 210, 0.45, 0.8)), ("voice_lost", voice(190, 120, 0.6, 0.8)),
-    ("voice_fight", voice(220, 180, 0.35, 1.2)), ("voice_look", voice(160, 170, 0.5, 0.7)),
-    ("voice_give_up", voice(170, 110, 0.8, 0.6)),
+    ("voices/noticed", voice(140, 210, 0.45, 0.8)), ("voices/lost", voice(190, 120, 0.6, 0.8)),
+    ("voices/fight", voice(220, 180, 0.35, 1.2)), ("voices/look", voice(160, 170, 0.5, 0.7)),
+    ("voices/give_up", voice(170, 110, 0.8, 0.6)),
 ]
 
 
@@ -129,6 +129,7 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     for name, make in SOUNDS:
         rng = random.Random(name)
+        os.makedirs(os.path.dirname(os.path.join(out_dir, name)), exist_ok=True)
         write(os.path.join(out_dir, name + ".wav"), make(rng))
         print(os.path.join(out_dir, name + ".wav"))
 
