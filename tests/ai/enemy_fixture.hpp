@@ -4,6 +4,7 @@
 
 #include "../character/character_fixture.hpp"
 
+#include "ai/enemy_attack.hpp"
 #include "ai/enemy_controller.hpp"
 #include "ai/movement_behavior.hpp"
 #include "character/body_part_collider.hpp"
