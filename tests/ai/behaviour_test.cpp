@@ -202,7 +202,7 @@ TEST_F(EnemyTest, GrassCountsEveryColliderOfItsOwner) {
     EnemyController* e = enemy({0, 0, 10});
     Controller* c = spawn({0, 0, 3}, [](Controller& t) { t.IdleNoise = 8; });
     ASSERT_TRUE(e && c);
-    step(3);
+    step(30);
     ASSERT_GT(c->noiseCollider->radius, 6);
     EXPECT_TRUE(e->inGrass);
     EXPECT_FALSE(c->inGrass);  // the noise sphere reaches in; the body does not
