@@ -1,5 +1,5 @@
-// The hit-volume set-up shared by playable characters and enemies, and the
-// recursive layer change.
+// The hit-volume set-up shared by playable characters and enemies, the
+// damage ray that finds them, and the recursive layer change.
 
 #include "session/helper.hpp"
 
@@ -48,6 +48,23 @@ void manageBones(const std::vector<P::Ref<P::Transform>>& bones, Owner* owner) {
 }
 
 }  // namespace
+
+bool Helper::PassesDamageRays(const P::Collider& collider) {
+    static const int noiseLayer = P::layerFromName("Noise Collider");
+    const P::SceneObject& o = collider.object();
+    return o.layer() == noiseLayer || dynamic_cast<const P::CapsuleMover*>(&collider) ||
+           o.getComponent<Controller>() || o.getComponent<EnemyController>();
+}
+
+bool Helper::DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,
+                           float maxDistance, int mask) {
+    for (const P::RaycastHitInfo& h : P::Physics::raycastAll(scene, origin, direction, maxDistance, mask)) {
+        if (h.collider && PassesDamageRays(*h.collider)) continue;
+        hit = h;
+        return true;
+    }
+    return false;
+}
 
 void Helper::ChangeLayersRecursively(P::Transform& trans, const std::string& name) {
     if (name == "Character" && trans.object().layer() == kHeadLayer) return;

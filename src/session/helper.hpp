@@ -9,6 +9,7 @@
 #include "character/body_part_collider.hpp"
 #include "platform/animation_scene/override_controller.hpp"
 #include "platform/camera.hpp"
+#include "platform/physics_scene/physics.hpp"
 #include "platform/ui/elements.hpp"
 
 #include <algorithm>
@@ -167,6 +168,13 @@ public:
     static void ManageBodyColliders(const std::vector<P::Ref<P::Transform>>& BodyParts, EnemyController* controller);
     static void ManageBodyCollider(P::Transform* bodyPart, EnemyController* controller,
                                    BodyPartCollider::BodyPart bodyPartType, float multiplier);
+    // A damage ray (bullets, enemy shots): the nearest hit that is neither a
+    // movement body (the collider on a character's or enemy's own object, a
+    // capsule mover) nor a noise sphere, so hit volumes are what it finds on
+    // a body; walls and everything else still stop it.
+    static bool DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction,
+                              P::RaycastHitInfo& hit, float maxDistance, int mask);
+    static bool PassesDamageRays(const P::Collider& collider);
     // Free hit volumes of a non-humanoid enemy (AIHelper::GenericCollider entries).
     template <class GenericColliders>
     static void ManageBodyColliders(const GenericColliders& colliders, EnemyController* controller);

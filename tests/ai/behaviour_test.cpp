@@ -3,6 +3,7 @@
 
 #include "enemy_fixture.hpp"
 
+#include "platform/layers.hpp"
 #include "session/game_manager.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -250,6 +251,33 @@ TEST_F(EnemyTest, FootstepsPlayTheSurfaceSetOfTheTagWithinVolumeBounds) {
             EXPECT_NE(source->clip->path().find("concrete"), std::string::npos);
         }
     }
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(EnemyTest, DamageRaysPassMovementBodiesAndNoiseSpheresButNotWalls) {
+    Controller* c = spawn({0, 0, 0}, [](Controller& t) { t.IdleNoise = 6; });
+    EnemyController* e = enemy({0, 0, 10}, 180);
+    ASSERT_TRUE(c && e);
+    step(30);
+    const int mask = ~static_cast<int>(P::layerMask({"Grass", "Smoke"}));
+    auto part = [&](P::Vec3 from, P::Vec3 to) -> BodyPartCollider* {
+        P::RaycastHitInfo hit;
+        if (!Helper::DamageRaycast(*scene, from, to - from, hit, 100, mask) || !hit.collider) return nullptr;
+        return hit.collider->object().getComponent<BodyPartCollider>();
+    };
+    const P::Vec3 chest = e->BodyParts[1]->position() + P::Vec3(0, 0.15f, 0);
+    BodyPartCollider* onEnemy = part({0, 1.4f, 4}, chest);
+    ASSERT_TRUE(onEnemy);
+    EXPECT_EQ(onEnemy->EnemyController.get(), e);
+    EXPECT_EQ(onEnemy->bodyPart, BodyPartCollider::BodyPart::Body);
+    BodyPartCollider* onPlayer = part({0, 1.4f, 5}, c->BodyParts[1]->position() + P::Vec3(0, 0.15f, 0));
+    ASSERT_TRUE(onPlayer);
+    EXPECT_EQ(onPlayer->Controller.get(), c);
+    box("Wall", {0, 1.5f, 7}, {4, 3, 0.3f});
+    EXPECT_FALSE(part({0, 1.4f, 4}, chest));
 }
 
 }  // namespace Halvenmark::Fennick::Scripts::Testing

@@ -63,11 +63,13 @@ def burning_barrel(pos):
             "components": [
                 {"type": "EnemyController", "fields": {"DistanceToSee": 0, "UseHealthBar": False,
                                                        "Attacks": [{"AttackType": "Fire", "Damage": 25}]}},
+                ],
+            "children": [{"name": "Barrel Body", "components": [
                 {"type": "BoxCollider", "fields": {"center": [0, 0.45, 0], "size": [0.6, 0.9, 0.6]}},
                 {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "offset": [0, 0.45, 0],
                                                     "size": [0.6, 0.9, 0.6], "color": [0.45, 0.18, 0.1, 1]}},
-                surface("metal")],
-            "children": [{"name": "Flames", "tag": "Fire", "position": [0, 0.9, 0], "rotation": [-90, 0, 0],
+                surface("metal")]},
+                         {"name": "Flames", "tag": "Fire", "position": [0, 0.9, 0], "rotation": [-90, 0, 0],
                           "components": [
                               {"type": "BoxCollider", "fields": {"center": [0, 0, 0.5], "size": [1.2, 1.2, 1.6],
                                                                  "isTrigger": True}},
