@@ -47,42 +47,55 @@ bool Controller::lockedTopDown() const {
 
 // ---- Action slots ----------------------------------------------------------------------------
 
-bool Controller::actionEnabled(int status) const {
-    return projectSettings && status >= 0 && status < static_cast<int>(projectSettings->ButtonsActivityStatuses.size()) &&
-           projectSettings->ButtonsActivityStatuses[static_cast<std::size_t>(status)];
+bool Controller::actionEnabled(const ActionSlot& action) const {
+    if (!projectSettings) return false;
+    if (action.enabledBy < 0) return true;
+    return action.enabledBy < kActivityEntryCount &&
+           projectSettings->ButtonsActivityStatuses[static_cast<std::size_t>(action.enabledBy)];
 }
 
-bool Controller::actionPressed(int keyboardSlot, int gamepadSlot) {
+bool Controller::actionTest(const ActionSlot& action, ActionDevices devices, bool held) {
+    if (!actionEnabled(action)) return false;
     const P::InputState& in = input();
-    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
-        in.getKeyDown(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
-        return true;
-    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
-        in.getKeyDown(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
-        return true;
-    if (gamepadSlot < 0 || !projectSettings) return false;
-    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKeyDown",
-                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
+    auto key = [&](const std::vector<P::KeyCode>& codes, int slot) {
+        if (slot < 0 || slot >= static_cast<int>(codes.size())) return false;
+        const P::KeyCode code = codes[static_cast<std::size_t>(slot)];
+        return held ? in.getKey(code) : in.getKeyDown(code);
+    };
+    const bool gamepad = devices != ActionDevices::Keyboard;
+    if (gamepad && key(_gamepadCodes, action.gamepad)) return true;
+    if (devices != ActionDevices::Gamepad && key(_keyboardCodes, action.keyboard)) return true;
+    if (!gamepad || action.gamepad < 0 || action.gamepad >= kGamepadSlotCount) return false;
+    return Helper::CheckGamepadAxisButton(in, action.gamepad, _gamepadButtonsAxes, hasAxisButtonPressed,
+                                          held ? "GetKey" : "GetKeyDown",
+                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(action.gamepad)]);
 }
 
-bool Controller::actionHeld(int keyboardSlot, int gamepadSlot) {
-    const P::InputState& in = input();
-    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
-        in.getKey(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
-        return true;
-    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
-        in.getKey(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
-        return true;
-    if (gamepadSlot < 0 || !projectSettings) return false;
-    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKey",
-                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
+bool Controller::actionPressed(const ActionSlot& action, ActionDevices devices) {
+    return actionTest(action, devices, false);
+}
+
+bool Controller::actionHeld(const ActionSlot& action, ActionDevices devices) {
+    return actionTest(action, devices, true);
+}
+
+const std::string& Controller::axisName(int axisSlot) const {
+    static const std::string kUnbound;
+    return axisSlot >= 0 && axisSlot < static_cast<int>(_gamepadAxes.size())
+               ? _gamepadAxes[static_cast<std::size_t>(axisSlot)]
+               : kUnbound;
+}
+
+bool Controller::axisInverted(int axisSlot) const {
+    return projectSettings && axisSlot >= 0 && axisSlot < kAxisSlotCount &&
+           projectSettings->invertAxes[static_cast<std::size_t>(axisSlot)];
 }
 
 void Controller::ConvertBindings() {
-    _keyboardCodes.assign(20, P::KeyCode::None);
-    _gamepadCodes.assign(18, P::KeyCode::None);
-    _gamepadButtonsAxes.assign(18, {});
-    _gamepadAxes.assign(5, {});
+    _keyboardCodes.assign(kKeyboardSlotCount, P::KeyCode::None);
+    _gamepadCodes.assign(kGamepadSlotCount, P::KeyCode::None);
+    _gamepadButtonsAxes.assign(kGamepadSlotCount, {});
+    _gamepadAxes.assign(kAxisSlotCount, {});
     hasAxisButtonPressed.fill(false);
     if (!projectSettings) return;
     Helper::ConvertKeyCodes(_keyboardCodes, projectSettings->KeyBoardCodes);
@@ -333,7 +346,7 @@ void Controller::onFrame() {
         anim->setFloat("CameraAngle", Helper::AngleBetween(transform().forward(), towards));
     }
 
-    if (actionEnabled(11) && actionPressed(11, 11)) ChangeCameraType();
+    if (actionPressed(ActionSlots::ChangeViewMode)) ChangeCameraType();
 
     WeaponController* weapon = weaponInHand();
     const bool reloading = weapon && weapon->isReloadEnabled;
@@ -344,22 +357,22 @@ void Controller::onFrame() {
         if (weapon) WeaponsHelper::SetWeaponPositions(*weapon, true, DirectionObject.get());
     }
 
-    if (actionEnabled(2) && actionPressed(2, 2)) Jump();
+    if (actionPressed(ActionSlots::Jump)) Jump();
 
     if (!touchMode() && projectSettings) {
         if (projectSettings->PressSprintButton) {
-            if (actionEnabled(0) && actionHeld(0, 0)) Sprint(true, "press");
+            if (actionHeld(ActionSlots::Sprint)) Sprint(true, "press");
             else Sprint(false, "press");
-        } else if (actionEnabled(0) && actionPressed(0, 0)) {
+        } else if (actionPressed(ActionSlots::Sprint)) {
             Sprint(true, "click");
         }
         if (projectSettings->PressCrouchButton) {
-            if (!actionEnabled(1) || !actionHeld(1, 1)) {
+            if (!actionHeld(ActionSlots::Crouch)) {
                 if (isCrouch && crouchTimeOut) Crouch(false, "press");
             } else if (!isCrouch) {
                 startCrouch("press");
             }
-        } else if (actionEnabled(1) && actionPressed(1, 1) && crouchTimeOut) {
+        } else if (actionPressed(ActionSlots::Crouch) && crouchTimeOut) {
             startCrouch("click");
         }
     }

@@ -77,7 +77,7 @@ public:
     bool changeCameraType = false;
     bool isPause = false;
     bool DebugMode = false;
-    std::array<bool, 18> hasAxisButtonPressed{};
+    std::array<bool, kGamepadSlotCount> hasAxisButtonPressed{};
     bool AdjustmentScene = false;
     bool SmoothCameraWhenMoving = true;
     bool CameraFollowCharacter = true;
@@ -172,7 +172,7 @@ public:
     std::vector<P::KeyCode> _gamepadCodes;
     std::vector<std::string> _gamepadAxes;
     std::vector<std::string> _gamepadButtonsAxes;
-    P::RaycastHitInfo distanceInfo, heightInfo, HeightInfo;  // probe results (obstacle probe: distanceInfo)
+    P::KeptRaycastHit distanceInfo, heightInfo, HeightInfo;  // probe results (obstacle probe: distanceInfo)
 
     // ---- Lifecycle ----------------------------------------------------------------------
     void onCreate() override;
@@ -184,6 +184,19 @@ public:
     // ---- Input bindings ------------------------------------------------------------------
     // Converts the project's bindings into device codes and axis names.
     void ConvertBindings();
+    // Every reader of an action (game manager, character, camera rig, weapon,
+    // inventory) goes through these, with the slots of session/action_slots.hpp.
+    // An action counts only while its activity entry is set; "pressed" is the
+    // key down this frame or the gamepad axis read as a button with
+    // "GetKeyDown", "held" the same with "GetKey". The tests run gamepad key,
+    // keyboard key, then axis button, and stop at the first that fires.
+    bool actionEnabled(const ActionSlot& action) const;
+    bool actionPressed(const ActionSlot& action, ActionDevices devices = ActionDevices::All);
+    bool actionHeld(const ActionSlot& action, ActionDevices devices = ActionDevices::All);
+    // The converted axis name of an axis slot (AxisSlots); empty when unbound.
+    const std::string& axisName(int axisSlot) const;
+    // The axis slot's inversion flag (ProjectSettings::invertAxes).
+    bool axisInverted(int axisSlot) const;
 
     // ---- Locomotion ----------------------------------------------------------------------
     void Jump();
@@ -247,10 +260,7 @@ public:
     bool lockedTopDown() const;
 
 private:
-    // Action slot tests: a keyboard slot, a gamepad slot and an activity entry.
-    bool actionEnabled(int status) const;
-    bool actionPressed(int keyboardSlot, int gamepadSlot);
-    bool actionHeld(int keyboardSlot, int gamepadSlot);
+    bool actionTest(const ActionSlot& action, ActionDevices devices, bool held);
     void chooseInitialViewMode();
     void startCrouch(const std::string& type);
     void checkOnNavMesh();

@@ -66,20 +66,25 @@ void GameManager::onCreate() {
 
     if (!CurrentUIManager) return;
     auto& menus = CurrentUIManager->SinglePlayerGame;
-    auto wire = [](const P::Ref<P::Button>& button, std::function<void()> action) {
-        if (button) button->onClick.addListener(std::move(action));
+    // The listeners hold the game manager weakly: a button that outlives it does nothing.
+    const P::Ref<GameManager> self(this);
+    auto wire = [&self](const P::Ref<P::Button>& button, std::function<void(GameManager&)> action) {
+        if (button)
+            button->onClick.addListener([self, action = std::move(action)] {
+                if (self) action(*self);
+            });
     };
-    wire(menus.SinglePlayerGameGameOver.Exit, [this] { ExitGame(); });
-    wire(menus.SinglePlayerGameGameOver.Restart, [this] { RestartScene(); });
-    wire(menus.SinglePlayerGamePause.Resume, [this] { Pause(true); });
-    wire(menus.SinglePlayerGamePause.Exit, [this] { ExitGame(); });
-    wire(menus.SinglePlayerGamePause.Options, [this] { OptionsMenu(); });
-    wire(menus.SinglePlayerGameSettings.Back, [this] { OptionsMenu(); });
+    wire(menus.SinglePlayerGameGameOver.Exit, [](GameManager& gm) { gm.ExitGame(); });
+    wire(menus.SinglePlayerGameGameOver.Restart, [](GameManager& gm) { gm.RestartScene(); });
+    wire(menus.SinglePlayerGamePause.Resume, [](GameManager& gm) { gm.Pause(true); });
+    wire(menus.SinglePlayerGamePause.Exit, [](GameManager& gm) { gm.ExitGame(); });
+    wire(menus.SinglePlayerGamePause.Options, [](GameManager& gm) { gm.OptionsMenu(); });
+    wire(menus.SinglePlayerGameSettings.Back, [](GameManager& gm) { gm.OptionsMenu(); });
 
     for (auto& entry : menus.SinglePlayerGameSettings.graphicsButtons) {
         if (!entry.Button) continue;
-        int quality = entry.QualityIndex;
-        entry.Button->onClick.addListener([this, quality] { SetQuality(quality, true); });
+        const int quality = entry.QualityIndex;
+        wire(entry.Button, [quality](GameManager& gm) { gm.SetQuality(quality, true); });
         if (entry.Button->transition == P::SelectableTransition::ColorTint) {
             entry.normColor = entry.Button->colors.normalColor;
         } else if (entry.Button->transition == P::SelectableTransition::SpriteSwap) {
@@ -146,20 +151,7 @@ void GameManager::onFrame() {
         return;
     if (!character->projectSettings) return;
 
-    const ProjectSettings& bindings = *character->projectSettings;
-    const P::InputState& in = input();
-    auto pressed = [&](int gamepadSlot, int keyboardSlot) {
-        auto key = [](const std::vector<P::KeyCode>& codes, int slot) {
-            return slot < static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(slot)] : P::KeyCode::None;
-        };
-        return in.getKeyDown(key(character->_gamepadCodes, gamepadSlot)) ||
-               in.getKeyDown(key(character->_keyboardCodes, keyboardSlot)) ||
-               Helper::CheckGamepadAxisButton(in, gamepadSlot, character->_gamepadButtonsAxes,
-                                              character->hasAxisButtonPressed, "GetKeyDown",
-                                              bindings.AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
-    };
-
-    if (bindings.ButtonsActivityStatuses[18] && pressed(16, 18)) SwitchCharacter();
+    if (character->actionPressed(ActionSlots::SwitchCharacter)) SwitchCharacter();
 
     character = active();
     if (character->PlayerHealth <= 0) {
@@ -171,7 +163,7 @@ void GameManager::onFrame() {
         return;
     }
 
-    if (bindings.ButtonsActivityStatuses[10] && pressed(10, 10)) {
+    if (character->actionPressed(ActionSlots::Pause)) {
         const auto& inventoryPanel = character->UIManager ? character->UIManager->CharacterUI.Inventory.MainObject
                                                           : P::Ref<P::SceneObject>();
         if (inventoryPanel && inventoryPanel->activeInHierarchy()) return;

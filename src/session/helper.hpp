@@ -11,6 +11,7 @@
 #include "platform/camera.hpp"
 #include "platform/physics_scene/physics.hpp"
 #include "platform/ui/elements.hpp"
+#include "session/action_slots.hpp"
 
 #include <algorithm>
 #include <array>
@@ -86,10 +87,13 @@ public:
 
     // ---- Input bindings -----------------------------------------------------------------
     // Values outside the enumeration leave the output unchanged.
-    static void ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys, const std::array<KeyBoardCodes, 20>& keyBoardCodes);
-    static void ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys, const std::array<GamepadCodes, 18>& gamepadCodes);
-    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, 18>& gamepadCodes);
-    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, 5>& gamepadAxes);
+    static void ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys,
+                                const std::array<KeyBoardCodes, kKeyboardSlotCount>& keyBoardCodes);
+    static void ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys,
+                                    const std::array<GamepadCodes, kGamepadSlotCount>& gamepadCodes);
+    static void ConvertAxes(std::vector<std::string>& axis,
+                            const std::array<GamepadCodes, kGamepadSlotCount>& gamepadCodes);
+    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, kAxisSlotCount>& gamepadAxes);
     static std::vector<bool> ButtonsStatus(int size) { return std::vector<bool>(static_cast<std::size_t>(size), true); }
     static P::KeyCode KeyFor(KeyBoardCodes code);
     static P::KeyCode KeyFor(GamepadCodes code);
@@ -99,8 +103,8 @@ public:
     // A gamepad slot bound to an axis read as a button; `type` is "GetKeyDown" or "GetKey".
     static bool CheckGamepadAxisButton(const P::InputState& input, int number,
                                        const std::vector<std::string>& gamepadButtonsAxes,
-                                       std::array<bool, 18>& hasAxisButtonPressed, const std::string& type,
-                                       AxisButtonValue value);
+                                       std::array<bool, kGamepadSlotCount>& hasAxisButtonPressed,
+                                       const std::string& type, AxisButtonValue value);
     // Touch mode: a mobile platform, or the project's `mobileDebug` switch.
     static bool IsTouchMode(const P::Application& app, const ProjectSettings* projectSettings);
 

@@ -2,6 +2,7 @@
 // The shared input-bindings and project settings asset. Every character,
 // weapon and enemy reads the same one; game logic never changes it.
 
+#include "session/action_slots.hpp"
 #include "session/helper.hpp"
 
 #include <array>
@@ -14,11 +15,11 @@ class ProjectSettings : public P::Asset {
 public:
     FENNICK_NESTED_ENUM(Stick, MovementStick, CameraStick)
 
-    std::array<Helper::GamepadAxes, 5> GamepadAxes{};
-    std::array<Helper::GamepadCodes, 18> GamepadCodes{};
-    std::array<Helper::AxisButtonValue, 18> AxisButtonValues{};
-    std::array<Helper::KeyBoardCodes, 20> KeyBoardCodes{};
-    std::array<bool, 20> ButtonsActivityStatuses = allTrue<20>();
+    std::array<Helper::GamepadAxes, kAxisSlotCount> GamepadAxes{};
+    std::array<Helper::GamepadCodes, kGamepadSlotCount> GamepadCodes{};
+    std::array<Helper::AxisButtonValue, kGamepadSlotCount> AxisButtonValues{};
+    std::array<Helper::KeyBoardCodes, kKeyboardSlotCount> KeyBoardCodes{};
+    std::array<bool, kActivityEntryCount> ButtonsActivityStatuses = allTrue<kActivityEntryCount>();
     bool PressSprintButton = false;
     bool PressCrouchButton = false;
     bool PressInventoryButton = false;
@@ -32,7 +33,7 @@ public:
     bool useAllWeapons = false;
     std::vector<int> weaponsIndices;
     Stick _Stick = Stick::MovementStick;
-    std::array<bool, 5> invertAxes{};
+    std::array<bool, kAxisSlotCount> invertAxes{};
     int tab = 0;
     // Names of the quality levels offered by the options menu.
     std::vector<std::string> qualityLevels{"Low", "Medium", "High"};

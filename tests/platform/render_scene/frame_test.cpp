@@ -110,6 +110,43 @@ TEST_F(FrameTest, EnabledCamerasComeInDepthOrderWithTheirSettings) {
     EXPECT_EQ(f.cameras[2].cullingMask, 0xffffffffu) << "all layers by default";
 }
 
+// What game logic computes with a camera is what the renderer draws, at any
+// field of view and clip planes the level may give.
+TEST_F(FrameTest, SceneCameraAndDrawnCameraShareOneProjection) {
+    runtime.input().setScreenSize(800, 600);
+    Camera* cam = camera("Main", 0);
+    cam->transform().setPosition({1, 2, -6});
+    cam->transform().setRotation(fromEuler(10, 15, 0));
+    const struct {
+        float fov, nearPlane, farPlane;
+    } cases[] = {{60, 0.3f, 1000}, {0, 0.3f, 1000}, {180, 0.3f, 1000}, {400, 0.3f, 100},
+                 {std::nanf(""), 0.3f, 1000}, {60, 0, 1000}, {60, 5, 1}};
+    const Vec3 target(2, 2.5f, 4);
+    for (const auto& c : cases) {
+        cam->fieldOfView = c.fov;
+        cam->nearClipPlane = c.nearPlane;
+        cam->farClipPlane = c.farPlane;
+        const RenderFrame& f = build();
+        ASSERT_EQ(f.cameras.size(), 1u);
+        const std::string where = "fov " + std::to_string(c.fov) + " near " + std::to_string(c.nearPlane);
+        const Mat4 game = cam->projectionMatrix(), drawn = projectionMatrix(f.cameras[0], 800.0f / 600.0f);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_TRUE(std::isfinite(game[col][row])) << where;
+                EXPECT_NEAR(game[col][row], drawn[col][row], 1e-4f * std::max(1.0f, std::abs(drawn[col][row])))
+                    << where;
+            }
+        const Vec3 mine = cam->worldToScreenPoint(target);
+        const Vec3 theirs = worldToScreen(f.cameras[0], {800, 600}, target);
+        EXPECT_NEAR(mine.x, theirs.x, 0.05f) << where;
+        EXPECT_NEAR(mine.y, theirs.y, 0.05f) << where;
+        // And back: the screen point at that depth is the world point again.
+        if (c.fov > 1 && c.fov < 179) {
+            EXPECT_LT(glm::distance(cam->screenToWorldPoint(mine), target), 1e-2f) << where;
+        }
+    }
+}
+
 TEST_F(FrameTest, RenderTexturesGetOneTargetEachAndTheirSize) {
     auto* scope = runtime.assets().add("textures/scope.json", std::make_unique<RenderTexture>());
     scope->width = 128;
