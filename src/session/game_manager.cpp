@@ -54,7 +54,9 @@ void GameManager::onCreate() {
     if (defaultCamera) defaultCamera->object().setActive(false);
     cameraForSwitching->object().setActive(false);
 
-    if (projectSettings) runtime().app().setQualityNames(projectSettings->qualityLevels);
+    if (projectSettings)
+        for (const std::string& problem : runtime().app().setQualityLevels(projectSettings->qualityLevels))
+            log().warning(projectSettings->path() + ": qualityLevels/" + problem, this);
     P::SettingsStore& store = runtime().settings();
     if (store.hasKey(kQualityKey)) SetQuality(store.getInt(kQualityKey), false);
     CurrentQuality = runtime().app().qualityLevel();

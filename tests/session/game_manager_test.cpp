@@ -484,7 +484,16 @@ TEST_F(GameManagerTest, QualityButtonStoresLevelAppliedAtNextLoad) {
     gm = level({P::Vec3(0, 0, 0)});
     EXPECT_EQ(runtime->app().qualityLevel(), 0);
     EXPECT_EQ(gm->CurrentQuality, 0);
+    EXPECT_EQ(runtime->app().quality().name, "Low") << "the project's levels are the presets in force";
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameManagerTest, OutOfRangeQualitySettingsAreReportedWithTheirPlace) {
+    settings_->qualityLevels[1].renderScale = 9;
+    level({P::Vec3(0, 0, 0)});
+    EXPECT_TRUE(runtime->log().contains("settings/project.json: qualityLevels/1/renderScale: 9 is above 2; 2 is used",
+                                        P::LogLevel::Warning));
+    EXPECT_EQ(runtime->app().qualityLevels()[1].renderScale, 2);
 }
 
 TEST_F(GameManagerTest, MissingPiecesAreReported) {
