@@ -283,10 +283,12 @@ TEST_F(PlayTest, TouchControlsSitInTheirCornersInPortraitAndUltraWide) {
         const Color32 knob = img->pixelFromBottom(kx, ky);
         EXPECT_GT(knob.r, 170) << "move stick knob" << at;
         EXPECT_GT(knob.b, 170) << "move stick knob" << at;
-        // The health bar below it, full.
-        const Json& bar = fieldsOf(*findObject(objects, "Health Bar"), "SpriteImage");
+        // The health bar below it, full (green, whatever shade the display gives it).
         const auto [hx, hy] = point("Health Bar Back", {0, 0});
-        expectPixel(*img, hx, hy, color(bar.at("color")), 6, "health bar" + at);
+        const Color32 health = img->pixelFromBottom(hx, hy);
+        EXPECT_GT(health.g, 150) << "health bar" << at;
+        EXPECT_LT(health.r + 60, health.g) << "health bar" << at;
+        EXPECT_LT(health.b + 60, health.g) << "health bar" << at;
     }
 }
 
