@@ -1,35 +1,58 @@
 #pragma once
-// A body-part hit volume on a bone of a character or an enemy: which part it
-// is and how much more (or less) damage a hit there does. Bullets read it when
-// their ray hits the bone; the fire and melee contacts it records and the
-// set-up of the volumes come with health and damage.
+// A hit volume on one bone of a playable character or an enemy: a trigger
+// collider with a rigid body that records fire and melee contacts for its
+// owner's once-per-frame damage step, and (on an enemy's first volume) smoke
+// and the player's noise.
 
 #include "platform/engine.hpp"
+#include "platform/physics_scene/colliders.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace Halvenmark::Fennick::Scripts {
 
 namespace P = Halvenmark::Fennick::Platform;
 
-class Controller;
 class EnemyController;
+class Controller;
 
 class BodyPartCollider : public P::Component {
 public:
     FENNICK_NESTED_ENUM(BodyPart, Head, Hands, Legs, Body)
 
-    P::Ref<Scripts::EnemyController> EnemyController;  // owner, on an enemy
-    P::Ref<Scripts::Controller> Controller;            // owner, on a playable character
+    P::Ref<Scripts::EnemyController> EnemyController;
+    P::Ref<Scripts::Controller> Controller;
     BodyPart bodyPart = BodyPart::Head;
-    bool checkColliders = false;
+    bool checkColliders = false;  // the owner's first volume: reports smoke and noise to an enemy owner
     bool gettingDamage = false;
-    std::string attackType;
+    std::string attackType;  // "Fire" or "Melee"
     float damageMultiplayer = 2;
-    P::Ref<P::SceneObject> attacking;
+    P::Ref<P::SceneObject> attacking;  // root object of what caused the contact
     bool registerDeath = false;
     FENNICK_FIELDS(EnemyController, Controller, bodyPart, checkColliders, gettingDamage, attackType,
                    damageMultiplayer, attacking, registerDeath)
+
+    // ---- Contacts --------------------------------------------------------------------
+    // A contact lasts until the first physics step of a later frame, so the
+    // once-per-frame damage step sees it however many steps fell in between.
+    void onPhysicsStep() override;
+    void onTriggerEnter(P::Collider& other) override;
+    void onTriggerStay(P::Collider& other) override;
+    void onTriggerExit(P::Collider& other) override;
+
+    // Forgets the recorded contact.
+    void ClearContact();
+
+    // ---- Ragdoll -----------------------------------------------------------------------
+    // Alive: the bone's colliders are triggers and its body kinematic. Dead:
+    // solid colliders and a body that falls.
+    static void SetRagdoll(P::Transform& bone, bool ragdoll);
+
+private:
+    void record(P::Collider& other, const char* type);
+    void reportToEnemy(P::Collider& other, bool staying);
+    std::int64_t recordedFrame_ = -1;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -3,6 +3,8 @@
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
+#include "character/ground_probes.hpp"
+#include "character/surface.hpp"
 #include "character/view_modes.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/layers.hpp"
@@ -19,16 +21,6 @@ namespace {
 using CameraType = CharacterHelper::CameraType;
 
 constexpr int kNoiseColliderLayer = 12;
-constexpr int kHeadLayer = 11;
-
-// Puts the object and its subtree on the named layer; for "Character" an
-// object on the head layer keeps its layer, and so does its subtree.
-void ChangeLayersRecursively(P::Transform& trans, const std::string& name) {
-    if (name == "Character" && trans.object().layer() == kHeadLayer) return;
-    const int layer = P::layerFromName(name);
-    if (layer >= 0) trans.object().setLayer(layer);
-    for (P::Transform* child : trans.children()) ChangeLayersRecursively(*child, name);
-}
 
 }  // namespace
 
@@ -113,9 +105,16 @@ void Controller::ConvertBindings() {
     Helper::ConvertAxes(_gamepadAxes, projectSettings->GamepadAxes);
 }
 
-// Surfaces and their footstep sets come with the surface behaviour; until then a
-// foot contact plays nothing (the event still has its receiver).
-void Controller::PlayStepSound(float) {}
+void Controller::PlayStepSound(float volume) {
+    P::RaycastHitInfo hit;
+    if (!P::Physics::raycast(*scene(), transform().position() + P::Vec3(0, 2, 0), -P::kUp, hit, 100,
+                             Helper::layerMask()) ||
+        !hit.collider)
+        return;
+    auto* surface = hit.collider->object().getComponent<Surface>();
+    if (surface && FeetAudioSource && !surface->CharacterFootstepsSounds.empty())
+        CharacterHelper::PlayStepSound(surface, FeetAudioSource.get(), characterTag, volume, "character");
+}
 
 // ---- At creation ---------------------------------------------------------------------------------
 
@@ -156,7 +155,7 @@ void Controller::onCreate() {
 // ---- At start --------------------------------------------------------------------------------------
 
 void Controller::onStart() {
-    // Body hit colliders come with the health and damage behaviour.
+    Helper::ManageBodyColliders(BodyParts, this);
     if (BodyObjects.TopBody) {
         P::SceneObject* probe = scene()->createObject("ColliderToCheckObjects", BodyObjects.TopBody.get());
         probe->setHideInHierarchy(true);
@@ -255,7 +254,7 @@ void Controller::onEnable() {
         log().error("<Color=red>Missing component</color> [This camera] in Controller Script", this);
 
     startRoutine("SetDefaultHeight", SetDefaultHeight());
-    // Footstep sounds come with surfaces and footsteps.
+    if (FeetAudioSource) FeetAudioSource->object().setHideInHierarchy(true);
 
     defaultGravity = currentGravity = P::Physics::gravity(*scene()).y;
 
@@ -275,7 +274,7 @@ void Controller::onEnable() {
         return;
     }
 
-    ChangeLayersRecursively(transform(), "Character");
+    Helper::ChangeLayersRecursively(transform(), "Character");
     input().simulateMouseWithTouches = false;
     if (CameraController) {
         CameraController->maxMouseAbsolute = middleAngleX + CameraParameters.fpXLimitMax;
@@ -290,6 +289,17 @@ void Controller::onEnable() {
 
 P::Routine Controller::SetDefaultHeight() {
     co_await P::WaitSeconds{0.1f};
+    // A jump pressed before this (the character starts "on floor") would have
+    // the hips measured mid-air, and that one figure steers the ground and aim
+    // probes for the whole level: wait until the jump has come down.
+    if (isJump && CharacterController)
+        co_await P::WaitUntil{[this, lastY = transform().position().y]() mutable {
+            const float y = transform().position().y;
+            const bool resting = std::abs(y - lastY) < 1e-3f;
+            lastY = y;
+            return !isJump || (!flyingUp && resting && CharacterController &&
+                               GroundProbes::CheckIfGrounded(transform(), *CharacterController, Helper::layerMask()));
+        }};
     P::RaycastHitInfo hit;
     if (BodyObjects.Hips &&
         P::Physics::raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))

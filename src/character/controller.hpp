@@ -6,6 +6,7 @@
 // view_modes.cpp.
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/audio_scene/sound.hpp"
 #include "platform/physics_scene/physics.hpp"
 #include "platform/ui/elements.hpp"
 #include "session/character_helper.hpp"
@@ -93,6 +94,7 @@ public:
     P::Ref<P::Transform> ColliderToObjectsDetection;
     P::Ref<P::SceneObject> thisCamera;
     P::Ref<P::SphereCollider> noiseCollider;
+    P::Ref<P::SoundSource> FeetAudioSource;
     P::Ref<Scripts::CameraController> CameraController;
     std::vector<P::Ref<P::Texture>> BloodHoles = std::vector<P::Ref<P::Texture>>(1);
     P::Ref<P::SpriteImage> PlayerHealthBar, PlayerHealthBarBackground;
@@ -151,7 +153,7 @@ public:
                    activeJump, changeCameraType, isPause, DebugMode, hasAxisButtonPressed, AdjustmentScene,
                    SmoothCameraWhenMoving, CameraFollowCharacter, hasMoveButtonPressed, tdModeLikeTp, onNavMesh,
                    inGrass, BodyObjects, BodyParts, DirectionObject, handDirectionObject, ColliderToObjectsDetection,
-                   thisCamera, noiseCollider, CameraController, BloodHoles, PlayerHealthBar,
+                   thisCamera, noiseCollider, FeetAudioSource, CameraController, BloodHoles, PlayerHealthBar,
                    PlayerHealthBarBackground, blipRawImage, blipMainTexture, blipMultiplayerTexture, blipDeathTexture,
                    KilledWeaponImage, opponentColor, teammateColor, MoveDirection, directionVector, MoveVector,
                    BodyLocalEulerAngles, RotationAngle, CurrentRotation, projectSettings, KillerName, CharacterName,
@@ -228,11 +230,13 @@ public:
     void BodyRotate();
     void TopBodyOffset();
 
-    // ---- Health ----------------------------------------------------------------------------------
-    // A direct hit and an explosion's hit (they come with health and damage).
+    // ---- Health -------------------------------------------------------------------------------
+    // A direct hit (bullets) and an explosion; a killer other than "Enemy" with
+    // `oneShot` kills outright. Hits on a dead character keep the first killer.
     void Damage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
     void ExplosionDamage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
-    // Called every frame.
+    // Called every frame: fire and melee contacts of the body volumes, the
+    // health display and death, the minimap blip.
     void GetDamageInBodyColliders();
     void CheckHealth();
     void CreateNewBlip();
@@ -263,6 +267,11 @@ private:
     void createNoiseCollider();
     void moveCapsule(const P::Vec3& displacement);
     void setCapsuleCenterY(float y);
+    void Die();
+    // May `attacker` hurt this character (not itself, and the sides allow it)?
+    bool mayBeHurtBy(const Controller& attacker) const;
+    // Takes damage; records the killer when this hit is the one that kills.
+    bool takeDamage(float damage);
     float rigYaw() const;
 };
 

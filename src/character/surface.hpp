@@ -1,13 +1,14 @@
 #pragma once
-// What scenery is made of: the shared SurfaceParameters asset (hit effect,
-// hole, sounds, footstep sets) and the Surface component that carries one on a
-// ground or scenery object. Bullets read the effects (WeaponsHelper), shell
-// casings the drop sounds, enemies the cover flag.
+// What ground and scenery are made of: the shared material asset with its
+// impact effects and footstep sets, and the scene component that carries one
+// (also marking cover objects and grass volumes).
 
 #include "platform/audio_scene/sound.hpp"
 #include "platform/engine.hpp"
+#include "platform/physics_scene/colliders.hpp"
 #include "session/project_settings.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Halvenmark::Fennick::Scripts {
@@ -22,12 +23,12 @@ public:
         FENNICK_FIELDS(FootstepsAudios)
     };
 
-    P::Ref<P::Transform> Sparks;  // impact effect template
-    P::Ref<P::Transform> Hit;     // impact mark template
+    P::Ref<P::Transform> Sparks;
+    P::Ref<P::Transform> Hit;
     P::Ref<P::SoundClip> HitAudio;
     std::vector<P::Ref<P::SoundClip>> ShellDropSounds;
-    std::vector<FootstepsSounds> CharacterFootstepsSounds;  // by the character's characterTag
-    std::vector<FootstepsSounds> EnemyFootstepsSounds;      // by the enemy's tag
+    std::vector<FootstepsSounds> CharacterFootstepsSounds;  // by character tag
+    std::vector<FootstepsSounds> EnemyFootstepsSounds;      // by enemy tag
     int currentCharacterTag = 0, currentEnemyTag = 0, tagsCount = 0, inspectorTab = 0, stepsTab = 0;
     bool stepsForAllEnemies = false;
     P::Ref<ProjectSettings> projectSettings;
@@ -39,8 +40,8 @@ public:
 class Surface : public P::Component {
 public:
     P::Ref<SurfaceParameters> Material;
-    bool Cover = false;  // enemies may take cover behind this object
-    bool Grass = false;  // a grass volume
+    bool Cover = false;
+    bool Grass = false;
     P::Ref<P::Transform> Sparks;
     P::Ref<P::Transform> Hit;
     P::Ref<P::SoundClip> HitAudio;
@@ -51,8 +52,16 @@ public:
     FENNICK_FIELDS(Material, Cover, Grass, Sparks, Hit, HitAudio, ShellDropSounds, CharacterFootstepsSounds,
                    EnemyFootstepsSounds, Shadow)
 
-    // Takes the material's values; a grass volume goes on the grass layer.
+    // Takes the material's values; a grass surface goes on the grass layer.
     void onCreate() override;
+    // Grass: characters and enemies inside are marked, counted per owner so
+    // one limb leaving does not clear the mark while the body is inside.
+    void onTriggerEnter(P::Collider& other) override;
+    void onTriggerExit(P::Collider& other) override;
+
+private:
+    void changeGrass(P::Collider& other, int change);
+    std::unordered_map<std::uint64_t, int> inside_;  // overlapping colliders per owner id
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

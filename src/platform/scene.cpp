@@ -195,6 +195,7 @@ void Scene::onComponentAdded(Component& c) {
     if (o.transform_->creationIndex_ == 0) return;
     registerComponent(c);
     c.onAddedAtRunTime();
+    for (auto& [id, s] : systems_) s->componentAdded(c);
     if (!live_ || !o.activeInHierarchy_) return;
     c.created_ = true;
     c.onCreate();

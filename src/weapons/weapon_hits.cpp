@@ -95,12 +95,12 @@ bool WeaponsHelper::UpdateAttackDirection(WeaponController& script, P::RaycastHi
         }
         // Only the way matters: a push must not grow with the distance to the cursor.
         script.Direction = P::normalizeSafe(direction);
-        return P::Physics::damageRaycast(scene, muzzle.position(), script.Direction, raycastHit, kRayLength, mask);
+        return Helper::DamageRaycast(scene, muzzle.position(), script.Direction, raycastHit, kRayLength, mask);
     }
 
     // Camera aim: first person, or third person while aiming.
     script.Direction = P::normalizeSafe(camera->transformDirection(P::kForward + P::Vec3(r(), r(), 0)));
-    if (P::Physics::damageRaycast(scene, camera->position(), script.Direction, raycastHit, kRayLength, mask))
+    if (Helper::DamageRaycast(scene, camera->position(), script.Direction, raycastHit, kRayLength, mask))
         return true;
     return fallback(camera->forward());
 }

@@ -179,33 +179,50 @@ TEST_F(BulletTest, TopDownPushDoesNotGrowWithTheDistanceToTheCursor) {
     EXPECT_NEAR(speeds[0], speeds[1], speeds[0] * 0.05f);
 }
 
+// A shot at a demo enemy's chest: its hit volume is what the ray finds, not
+// its movement body; health goes by the volume's multiplier, and the blood
+// decal shows that enemy's own picture.
 TEST_F(BulletTest, BodyPartHitHurtsTheEnemyByItsMultiplierAndBleedsOnItsOwnPicture) {
     ready();
     attack().weapon_damage = 10;
     P::LoadError error;
+    P::SceneObject* enemyTemplate = runtime.assets().loadTemplate("templates/enemy.json", error);
+    ASSERT_TRUE(enemyTemplate) << error.format();
     auto* bloodA = runtime.assets().load<P::Texture>("effects/blood_a.png", error);
     auto* bloodB = runtime.assets().load<P::Texture>("effects/blood_b.png", error);
     ASSERT_TRUE(bloodA && bloodB);
+    WeaponController& w = *weapon();
     std::vector<P::ProjectorDecal*> decals;
+    float x = -3;
     for (P::Texture* picture : {bloodA, bloodB}) {
-        P::SceneObject* body = targetAhead(6, "", P::layerFromName("Enemy"));
-        auto* enemy = body->addComponent<EnemyController>();
+        P::SceneObject* body = scene->instantiate(*enemyTemplate, P::Vec3(x, 0, 8), P::fromEuler(0, 180, 0));
+        x += 6;
+        auto* enemy = body->getComponent<EnemyController>();
+        ASSERT_TRUE(enemy);
         enemy->BloodHoles = {picture};
-        auto* part = body->addComponent<BodyPartCollider>();
-        part->EnemyController = enemy;
+        step();
+        P::Transform* chest = body->transform().findDeep("chest");
+        ASSERT_TRUE(chest);
+        auto* part = chest->object().getComponent<BodyPartCollider>();
+        ASSERT_TRUE(part);
         part->damageMultiplayer = 2;
-        shoot();
-        EXPECT_FLOAT_EQ(enemy->EnemyHealth, 80);
-        ASSERT_EQ(body->transform().children().size(), 1u);
-        decals.push_back(body->transform().children()[0]->object().getComponent<P::ProjectorDecal>());
-        ASSERT_TRUE(decals.back());
-        body->transform().setPosition(body->transform().position() + P::Vec3(0, 0, 30));  // out of the way
+        const float before = enemy->EnemyHealth;
+        const P::Vec3 from = camera().position();
+        w.Direction = P::normalizeSafe(chest->position() - from);
+        P::RaycastHitInfo hit;
+        ASSERT_TRUE(Helper::DamageRaycast(*scene, from, w.Direction, hit, 100, Helper::layerMask()));
+        ASSERT_EQ(hit.collider ? &hit.collider->object() : nullptr, &chest->object()) << "the volume, not the body";
+        WeaponsHelper::CheckBulletRaycast(hit, w);
+        EXPECT_FLOAT_EQ(enemy->EnemyHealth, before - 20);
+        P::ProjectorDecal* decal = nullptr;
+        for (P::Transform* child : chest->children())
+            if (auto* d = child->object().getComponent<P::ProjectorDecal>()) decal = d;
+        ASSERT_TRUE(decal);
+        decals.push_back(decal);
     }
     EXPECT_EQ(decals[0]->texture.get(), bloodA) << "the second picture did not re-texture the first decal";
     EXPECT_EQ(decals[1]->texture.get(), bloodB);
-    EXPECT_EQ(c->WeaponManager->BloodProjector->texture.get(),
-              runtime.assets().load<P::Texture>("effects/blood_a.png", error))
-        << "the template keeps its own";
+    EXPECT_EQ(c->WeaponManager->BloodProjector->texture.get(), bloodA) << "the template keeps its own";
 }
 
 TEST_F(BulletTest, KillRulesDecideWhoAnotherCharactersShotHurts) {

@@ -1,5 +1,6 @@
 """The demo level itself (levels/demo.json)."""
 
+import weapons
 from common import Ids, ref, write
 
 # ---- The level --------------------------------------------------------------------
@@ -11,19 +12,43 @@ CONCRETE = (0.58, 0.58, 0.6, 1)
 STEP = (0.45, 0.42, 0.4, 1)
 
 
-def box(name, pos, size, color, rot=(0, 0, 0), material=None, mass=None):
-    """A solid box: its collider and the mesh that shows it; with `material` a
-    surface bullets mark, with `mass` a rigid body shots push."""
+METAL = (0.42, 0.45, 0.5, 1)
+GRASS = (0.2, 0.42, 0.16, 1)
+
+
+# ---- Surfaces and their footsteps -----------------------------------------------------
+
+MATERIALS = ("concrete", "wood", "metal", "grass")
+
+
+def surface_assets():
+    """One material asset per surface kind: the same footstep set for every character and enemy tag,
+    and what bullets leave on it (weapons.py)."""
+    for m in MATERIALS:
+        steps = [{"FootstepsAudios": ["sounds/steps/%s_%d.wav" % (m, i) for i in (1, 2)]}]
+        fields = {"CharacterFootstepsSounds": steps, "EnemyFootstepsSounds": steps}
+        fields.update(weapons.surface_effects(m))
+        write("surfaces/%s.json" % m, {"type": "SurfaceParameters", "fields": fields})
+
+
+def surface(material, **flags):
+    fields = {"Material": "surfaces/%s.json" % material}
+    fields.update(flags)
+    return {"type": "Surface", "fields": fields}
+
+
+def box(name, pos, size, color, rot=(0, 0, 0), material="concrete", mass=None):
+    """A solid box: its collider, the mesh that shows it and what it is made of; with `mass`
+    a rigid body that shots push."""
     components = [{"type": "BoxCollider", "fields": {"size": list(size)}},
-                  {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size), "color": list(color)}}]
-    if material:
-        components.append({"type": "Surface", "fields": {"Material": "surfaces/" + material + ".json"}})
+                  {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size), "color": list(color)}},
+                  surface(material)]
     if mass:
         components.append({"type": "RigidBody", "fields": {"mass": mass}})
     return {"name": name, "position": list(pos), "rotation": list(rot), "components": components}
 
 
-METAL = (0.5, 0.52, 0.56, 1)
+PLATE = (0.5, 0.52, 0.56, 1)
 POST = (0.3, 0.3, 0.32, 1)
 
 
@@ -31,12 +56,60 @@ def target_range():
     """Metal plates on posts in front of the wall and loose wooden crates before them."""
     objects = []
     for i, x in enumerate((-4, 0, 4)):
-        objects.append(box(f"Target {i + 1}", (x, 1.4, 14), (0.8, 0.8, 0.06), METAL, material="metal"))
+        objects.append(box(f"Target {i + 1}", (x, 1.4, 14), (0.8, 0.8, 0.06), PLATE, material="metal"))
         objects.append(box(f"Target {i + 1} Post", (x, 0.5, 14.05), (0.08, 1.0, 0.08), POST, material="metal"))
     for i, (x, y, z) in enumerate([(-2.5, 0.4, 9), (-1.6, 0.4, 9.2), (-2.05, 1.2, 9.1), (2.2, 0.4, 10),
                                    (3.0, 0.4, 10.3)]):
         objects.append(box(f"Loose Crate {i + 1}", (x, y, z), (0.8, 0.8, 0.8), CRATE, material="wood", mass=8))
     return objects
+
+
+def grass_patch(name, pos, size):
+    """Tall grass to hide in: a trigger volume, drawn as a low green block."""
+    return {"name": name, "position": list(pos),
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
+                           {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size),
+                                                               "color": list(GRASS)}},
+                           surface("grass", Grass=True)]}
+
+
+def burning_barrel(pos):
+    """A barrel whose flames burn whoever stands in them.
+
+    Flames hurt through their owner's first attack, so the barrel carries an
+    enemy component that sees and hears nothing (no sight range, no hit
+    volumes) and never moves: 25 points a second.
+    """
+    return {"name": "Burning Barrel", "position": list(pos),
+            "components": [
+                {"type": "EnemyController", "fields": {"DistanceToSee": 0, "UseHealthBar": False,
+                                                       "Attacks": [{"AttackType": "Fire", "Damage": 25}]}},
+                ],
+            "children": [{"name": "Barrel Body", "components": [
+                {"type": "BoxCollider", "fields": {"center": [0, 0.45, 0], "size": [0.6, 0.9, 0.6]}},
+                {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "offset": [0, 0.45, 0],
+                                                    "size": [0.6, 0.9, 0.6], "color": [0.45, 0.18, 0.1, 1]}},
+                surface("metal")]},
+                         {"name": "Flames", "tag": "Fire", "position": [0, 0.9, 0], "rotation": [-90, 0, 0],
+                          "components": [
+                              {"type": "BoxCollider", "fields": {"center": [0, 0, 0.5], "size": [1.2, 1.2, 1.6],
+                                                                 "isTrigger": True}},
+                              {"type": "ParticleSystem", "fields": {
+                                  "emissionRate": 40, "shapeAngle": 12, "shapeRadius": 0.25, "startLifetime": 0.8,
+                                  "startSpeed": 1.6, "startSize": 0.35, "endSize": 0.1,
+                                  "startColor": [1, 0.75, 0.2, 0.9], "endColor": [0.8, 0.15, 0.05, 0],
+                                  "blend": "Additive"}}]}]}
+
+
+def patrol(oid, name, waypoints):
+    """A patrol path: waypoint objects (position, wait, action) under the path object."""
+    points, children = [], []
+    for i, (pos, wait, action) in enumerate(waypoints):
+        wid = oid * 100 + i
+        children.append({"id": wid, "name": "%s Waypoint %d" % (name, i), "position": list(pos)})
+        points.append({"point": ref(wid), "waitTime": wait, "action": action})
+    return {"id": oid, "name": name, "components": [{"type": "MovementBehavior", "fields": {"points": points}}],
+            "children": children}
 
 
 def sun():
@@ -55,21 +128,28 @@ def level():
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
-    patrol = ids()
+    north, east = ids(), ids()
+    surface_assets()
     objects = [
         sun(),
-        box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="concrete"),
+        box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
+        box("Patrol Road", (0, 0.01, 26), (34, 0.02, 4), CONCRETE),
         box("Crate A", (6, 1, 8), (2, 2, 2), CRATE, material="wood"),
         box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), CRATE, (0, 30, 0), material="wood"),
-        box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE, material="concrete"),
-        box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE, material="concrete"),
-        box("Step", (10, 0.15, -4), (3, 0.3, 3), STEP, material="concrete"),
+        box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
+        box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
+        box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
         *target_range(),
+        grass_patch("Tall Grass", (-12, 0.6, 12), (6, 1.2, 5)),
+        burning_barrel((-4, 0, -8)),
+        patrol(north, "North Patrol", [((-14, 0, 26), 0, "NextPoint"), ((14, 0, 26), 2, "NextPoint"),
+                                       ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),
+        patrol(east, "East Patrol", [((30, 0, 26), 2, "NextPoint"), ((30, 0, 6), 0, "RandomPoint"),
+                                     ((22, 0, 16), 1, "NextPoint")]),
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
         zone(enemy_b, "Enemy Spawn East", (30, 0, 25), (6, 6), 225),
-        {"id": patrol, "name": "Patrol", "components": [{"type": "MovementBehavior"}]},
         {"name": "Game Manager", "components": [{"type": "GameManager", "fields": {
             "UIManager": {"template": "ui/interface.json"},
             "projectSettings": "settings/project.json",
@@ -80,9 +160,9 @@ def level():
                 {"characterPrefab": {"template": "templates/heavy.json"}, "spawnZone": ref(player_a)}],
             "Enemies": [
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 3, "spawnTimeout": 2,
-                 "spawnConstantly": True, "movementBehavior": ref(patrol)},
+                 "spawnConstantly": True, "movementBehavior": ref(north)},
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b)}]}}]},
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}]}}]},
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}

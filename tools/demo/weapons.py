@@ -2,7 +2,7 @@
 
   templates/weapons/{pistol,rifle,shotgun,minigun}.json   weapon templates
   templates/effects/*.json                                 muzzle flash, case, sparks, holes, blood
-  surfaces/{concrete,wood,metal}.json                      SurfaceParameters assets
+  surface_effects(material)                                what bullets leave on each surface (level.py)
   effects/tracer.material.json                             the tracers' material
 
 Weapons are simple box meshes held in the right hand. Hand targets are
@@ -17,13 +17,6 @@ from common import Ids, ref, write
 
 CLIP = "animation/weapons/{}_{}.json"
 TRACER_MATERIAL = "effects/tracer.material.json"
-SURFACES = ("concrete", "wood", "metal")
-
-
-def surface(name):
-    return "surfaces/" + name + ".json"
-
-
 def sprite(name):
     return "ui/sprites/" + name + ".json"
 
@@ -45,6 +38,18 @@ def decal(name, texture, size, lifetime):
     return {"objects": [{"name": name, "components": [
         {"type": "ProjectorDecal", "fields": {"size": [size, size], "texture": texture, "castShadows": False}},
         {"type": "DestroyObject", "fields": {"DestroyTime": lifetime}}]}]}
+
+
+def surface_effects(material):
+    """What a bullet leaves on a surface material (fields of its SurfaceParameters asset):
+    sparks or dust, a hole and the impact sound; grass only throws up dust."""
+    if material == "grass":
+        return {"Sparks": {"template": "templates/effects/sparks_concrete.json"},
+                "HitAudio": "sounds/weapons/hit_concrete.wav"}
+    return {"Sparks": {"template": f"templates/effects/sparks_{material}.json"},
+            "Hit": {"template": f"templates/effects/hole_{material}.json"},
+            "HitAudio": f"sounds/weapons/hit_{material}.wav",
+            "ShellDropSounds": ["sounds/weapons/shell_drop.wav"]}
 
 
 def effects():
@@ -69,12 +74,6 @@ def effects():
     for name, size in (("concrete", 0.12), ("wood", 0.1), ("metal", 0.08)):
         write(f"templates/effects/hole_{name}.json", decal("Hole", f"effects/hole_{name}.png", size, 30))
     write("templates/effects/blood.json", decal("Blood", "effects/blood_a.png", 0.45, 20))
-    for name in SURFACES:
-        write(surface(name), {"type": "SurfaceParameters", "fields": {
-            "Sparks": {"template": f"templates/effects/sparks_{name}.json"},
-            "Hit": {"template": f"templates/effects/hole_{name}.json"},
-            "HitAudio": f"sounds/weapons/hit_{name}.wav",
-            "ShellDropSounds": ["sounds/weapons/shell_drop.wav"]}})
 
 
 # ---- Weapons -----------------------------------------------------------------------------------

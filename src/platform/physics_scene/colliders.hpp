@@ -50,6 +50,7 @@ protected:
     PhysicsSystem* system() const;
     ColliderHandle handle_;
     RigidBody* body_ = nullptr;
+    std::size_t registryIndex_ = 0;
 };
 
 // Added at run time to an object with a renderer, a box or sphere takes the
@@ -135,6 +136,8 @@ private:
     friend class PhysicsSystem;
     PhysicsSystem* system() const;
     BodyHandle handle_;
+    std::size_t registryIndex_ = 0;
+    std::vector<Collider*> attached_;  // colliders that move with it, in attach order
 };
 
 // ---- Joints (ragdolls) --------------------------------------------------------------

@@ -179,9 +179,13 @@ void MeshRenderer::draw(FrameContext& context) const {
 // ---- Mannequins ------------------------------------------------------------------------------
 namespace {
 
+// With a skeleton, a bone is what is named after one of its bones (hit volumes
+// and other components on it do not matter); without one, an object that
+// holds nothing but its transform.
 bool isBone(const Transform& t, const Skeleton* skeleton) {
     const SceneObject& o = t.object();
-    return o.components().size() == 1 && o.activeInHierarchy() && (!skeleton || skeleton->findBone(o.name()) >= 0);
+    if (!o.activeInHierarchy()) return false;
+    return skeleton ? skeleton->findBone(o.name()) >= 0 : o.components().size() == 1;
 }
 
 void collectSegments(const Transform& bone, const Skeleton* skeleton, std::vector<std::pair<Vec3, Vec3>>& out) {
