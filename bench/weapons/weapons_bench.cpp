@@ -19,31 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include "support/counting_allocator.hpp"
+
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
-std::atomic<long> allocations{0};
-}
-
-// This file is the allocator: malloc and free pair up by construction.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using Halvenmark::Fennick::Testing::allocations;
+}  // namespace
 
 namespace {
 

@@ -269,6 +269,17 @@ void IKHelper::PlaceIKObject(P::Transform& obj, const P::Vec3& pos, const P::Vec
     obj.setLocalEulerAngles(rot);
 }
 
+void IKHelper::ElbowHints(P::AnimationController& anim, const WeaponsHelper::IKObjects& targets, float weight) {
+    if (targets.LeftElbowObject) {
+        anim.setIKHintPositionWeight(P::LimbHint::LeftElbow, weight);
+        anim.setIKHintPosition(P::LimbHint::LeftElbow, targets.LeftElbowObject->position());
+    }
+    if (targets.RightElbowObject) {
+        anim.setIKHintPositionWeight(P::LimbHint::RightElbow, weight);
+        anim.setIKHintPosition(P::LimbHint::RightElbow, targets.RightElbowObject->position());
+    }
+}
+
 // ---- Which stances a slot has ------------------------------------------------------------------
 
 bool IKHelper::CheckIKPosition(const P::Vec3& position1, const P::Vec3& position2, const P::Vec3& rotation1,
@@ -309,16 +320,7 @@ void Helper::HandsIK(Controller& controller, WeaponController& weaponController,
     if (!anim) return;
     const WeaponsHelper::WeaponInfo* info = weaponController.currentWeaponInfo();
     const WeaponsHelper::IKObjects& o = weaponController.IkObjects;
-    if (weaponController.CanUseElbowIK && info && !info->disableElbowIK) {
-        if (o.LeftElbowObject) {
-            anim->setIKHintPositionWeight(P::LimbHint::LeftElbow, value);
-            anim->setIKHintPosition(P::LimbHint::LeftElbow, o.LeftElbowObject->position());
-        }
-        if (o.RightElbowObject) {
-            anim->setIKHintPositionWeight(P::LimbHint::RightElbow, value);
-            anim->setIKHintPosition(P::LimbHint::RightElbow, o.RightElbowObject->position());
-        }
-    }
+    if (weaponController.CanUseElbowIK && info && !info->disableElbowIK) IKHelper::ElbowHints(*anim, o, value);
     if (!LeftIKObject || !RightIKObject) return;
 
     const bool settled = weaponController.setHandsPositionsAim && weaponController.setHandsPositionsObjectDetection &&

@@ -62,6 +62,9 @@ public:
                               P::Transform* parent2, P::Transform* dirObj, const std::string& side);
     static void PlaceIKObject(P::Transform& obj, const P::Vec3& pos, const P::Vec3& rot, P::Transform* parent);
 
+    // Both elbow hints toward the elbow targets with `weight` (inside the inverse-kinematics pass).
+    static void ElbowHints(P::AnimationController& anim, const WeaponsHelper::IKObjects& targets, float weight);
+
     // ---- Which stances a settings slot has ---------------------------------------------------------
     static void CheckIK(bool& CanUseElbowIK, bool& CanUseIK, bool& CanUseAimIK, bool& CanUseWallIK,
                         bool& CanUseCrouchIK, const WeaponsHelper::WeaponInfo& weaponInfo);

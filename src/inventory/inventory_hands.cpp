@@ -240,15 +240,7 @@ void InventoryManager::adjustmentPose(Scripts::WeaponController& w, const Weapon
     P::AnimationController* anim = c->anim.get();
     if (!w.canUseValuesInAdjustment) return;
     const WeaponsHelper::IKObjects& o = w.IkObjects;
-    const float elbow = info.disableElbowIK ? 0.0f : 1.0f;
-    if (o.LeftElbowObject) {
-        anim->setIKHintPositionWeight(P::LimbHint::LeftElbow, elbow);
-        anim->setIKHintPosition(P::LimbHint::LeftElbow, o.LeftElbowObject->position());
-    }
-    if (o.RightElbowObject) {
-        anim->setIKHintPositionWeight(P::LimbHint::RightElbow, elbow);
-        anim->setIKHintPosition(P::LimbHint::RightElbow, o.RightElbowObject->position());
-    }
+    IKHelper::ElbowHints(*anim, o, info.disableElbowIK ? 0.0f : 1.0f);
     const bool firstPerson = c->TypeOfCamera == CameraType::FirstPerson;
     auto layers = [&](float weapon, float arms) {
         if (firstPerson) return;

@@ -32,10 +32,6 @@ void forgetAim(Scripts::WeaponController* w) {
     w->_scatter = attack ? attack->ScatterOfBullets : 0;
 }
 
-void setLayerRecursively(P::Transform& t, int layer) {
-    t.object().setLayer(layer);
-    for (P::Transform* child : t.children()) setLayerRecursively(*child, layer);
-}
 
 // "12/24" without allocating once the label holds it.
 void writeAmmo(std::string& out, float current, float carried, bool withCarried) {
@@ -191,22 +187,15 @@ void InventoryManager::FindWeapon(bool plus, bool) {
     GetNewWeapon(true);
 }
 
-void InventoryManager::WeaponUp() {
-    const Scripts::Controller* c = Controller.get();
-    const Scripts::WeaponController* w = weaponInHand();
-    if (!c || c->AdjustmentScene || (w && w->isReloadEnabled) || c->isPause || !hasWeaponTaken || inventoryIsOpened) return;
-    if (c->anim && c->anim->getBool("Attack")) return;
-    FindWeapon(true, true);
-    SelectWeaponInInventory(currentSlot);
-    showImage("weapon");
-}
+void InventoryManager::WeaponUp() { stepWeapon(true); }
+void InventoryManager::WeaponDown() { stepWeapon(false); }
 
-void InventoryManager::WeaponDown() {
+void InventoryManager::stepWeapon(bool plus) {
     const Scripts::Controller* c = Controller.get();
     const Scripts::WeaponController* w = weaponInHand();
     if (!c || c->AdjustmentScene || (w && w->isReloadEnabled) || c->isPause || !hasWeaponTaken || inventoryIsOpened) return;
     if (c->anim && c->anim->getBool("Attack")) return;
-    FindWeapon(false, true);
+    FindWeapon(plus, true);
     SelectWeaponInInventory(currentSlot);
     showImage("weapon");
 }
@@ -318,7 +307,7 @@ void InventoryManager::Switch(int slot, bool isGrenade, bool) {
             layerBlend_ = startRoutine("ChangeAnimatorLayers", ChangeAnimatorLayers(1));
         }
         currentWeapon = weaponObject;
-        setLayerRecursively(weaponObject->transform(), P::layerFromName("Character"));
+        Helper::ChangeLayersRecursively(weaponObject->transform(), "Character");
         if (anim) anim->setBool("HasWeaponTaken", false);
         SmoothIKSwitch = 0;
         if (w->useAimTexture && interface && interface->CharacterUI.aimPlaceholder)

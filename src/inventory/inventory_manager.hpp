@@ -198,6 +198,8 @@ private:
     void refreshAmmoText();
     void showImage(const std::string& type);
     void switchWhenLowered();
+    void stepWeapon(bool plus);
+    void stepValue(const std::string& type, int d);
     void wireWheel();
     CharacterHelper::InventorySlot* slotAt(int slot);
     void adjustmentPose(Scripts::WeaponController& w, const WeaponsHelper::WeaponInfo& info);

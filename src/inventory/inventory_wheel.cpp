@@ -239,40 +239,24 @@ namespace {
 int wrap(int value, int count) { return count <= 0 ? 0 : ((value % count) + count) % count; }
 }  // namespace
 
-void InventoryManager::UpInventoryValue(const std::string& type) {
+void InventoryManager::UpInventoryValue(const std::string& type) { stepValue(type, 1); }
+void InventoryManager::DownInventoryValue(const std::string& type) { stepValue(type, -1); }
+
+void InventoryManager::stepValue(const std::string& type, int d) {
     if (type == "weapon") {
         CharacterHelper::InventorySlot* slot = slotAt(currentSlot);
         if (!slot || slot->weaponSlotInGame.empty()) return;  // nothing to step through
-        slot->currentWeaponInSlot = wrap(slot->currentWeaponInSlot + 1, static_cast<int>(slot->weaponSlotInGame.size()));
+        slot->currentWeaponInSlot = wrap(slot->currentWeaponInSlot + d, static_cast<int>(slot->weaponSlotInGame.size()));
         showImage("weapon");
         SelectWeaponInInventory(currentSlot);
     } else if (type == "health") {
         if (HealthKits.empty()) return;
-        currentHealthKit = wrap(currentHealthKit + 1, static_cast<int>(HealthKits.size()));
+        currentHealthKit = wrap(currentHealthKit + d, static_cast<int>(HealthKits.size()));
         showImage("health");
     } else if (type == "ammo") {
         const CharacterHelper::Weapon* item = currentItem();
         if (!item || item->WeaponAmmoKits.empty()) return;
-        currentAmmoKit = wrap(currentAmmoKit + 1, static_cast<int>(item->WeaponAmmoKits.size()));
-        showImage("ammo");
-    }
-}
-
-void InventoryManager::DownInventoryValue(const std::string& type) {
-    if (type == "weapon") {
-        CharacterHelper::InventorySlot* slot = slotAt(currentSlot);
-        if (!slot || slot->weaponSlotInGame.empty()) return;
-        slot->currentWeaponInSlot = wrap(slot->currentWeaponInSlot - 1, static_cast<int>(slot->weaponSlotInGame.size()));
-        showImage("weapon");
-        SelectWeaponInInventory(currentSlot);
-    } else if (type == "health") {
-        if (HealthKits.empty()) return;
-        currentHealthKit = wrap(currentHealthKit - 1, static_cast<int>(HealthKits.size()));
-        showImage("health");
-    } else if (type == "ammo") {
-        const CharacterHelper::Weapon* item = currentItem();
-        if (!item || item->WeaponAmmoKits.empty()) return;
-        currentAmmoKit = wrap(currentAmmoKit - 1, static_cast<int>(item->WeaponAmmoKits.size()));
+        currentAmmoKit = wrap(currentAmmoKit + d, static_cast<int>(item->WeaponAmmoKits.size()));
         showImage("ammo");
     }
 }

@@ -17,10 +17,6 @@ constexpr float kMuzzleFlashLifetime = 1;
 constexpr int kMinPellets = 4;
 constexpr int kPelletBound = 7;  // random upper bound (exclusive): 4, 5 or 6 pellets
 
-void setLayerRecursively(P::Transform& t, int layer) {
-    t.object().setLayer(layer);
-    for (P::Transform* child : t.children()) setLayerRecursively(*child, layer);
-}
 }  // namespace
 
 void WeaponController::BulletAttack() {
@@ -49,12 +45,11 @@ void WeaponController::BulletAttack() {
     attack->curAmmo -= 1;
 
     const P::Transform& muzzle = *attack->AttackSpawnPoint;
-    const int characterLayer = P::layerFromName("Character");
     if (attack->MuzzleFlash) {
         P::SceneObject* flash =
             scene()->instantiate(*attack->MuzzleFlash, muzzle.position(), muzzle.rotation(), &transform());
         flash->addComponent<DestroyObject>()->DestroyTime = kMuzzleFlashLifetime;
-        setLayerRecursively(flash->transform(), characterLayer);
+        Helper::ChangeLayersRecursively(flash->transform(), "Character");
     }
     if (attack->spawnShellsImmediately && WeaponManager) WeaponManager->SpawnShell();
 

@@ -90,49 +90,45 @@ void WeaponsHelper::WeaponInfo::WeaponClone(const WeaponInfo& CloneFrom) {
     WeaponRotation = CloneFrom.WeaponRotation;
 }
 
+namespace {
+// The four hand vectors of stance `state` of `from` into the given vectors;
+// false (nothing copied) for a name other than the four.
+bool copyStance(const WeaponsHelper::WeaponInfo& from, const std::string& state, P::Vec3& rightPosition,
+                P::Vec3& leftPosition, P::Vec3& rightRotation, P::Vec3& leftRotation) {
+    WeaponsHelper::WeaponInfo::Stance s;
+    if (!from.stance(state, s)) return false;
+    rightPosition = s.rightPosition;
+    leftPosition = s.leftPosition;
+    rightRotation = s.rightRotation;
+    leftRotation = s.leftRotation;
+    return true;
+}
+}  // namespace
+
 void WeaponsHelper::WeaponInfo::CloneToNorm(const WeaponInfo& CloneFrom, const std::string& CloneFromState) {
-    Stance s;
-    if (CloneFrom.stance(CloneFromState, s)) {
-        RightHandPosition = s.rightPosition;
-        LeftHandPosition = s.leftPosition;
-        RightHandRotation = s.rightRotation;
-        LeftHandRotation = s.leftRotation;
-        if (CloneFromState == "Norm") disableIkInNormalState = CloneFrom.disableIkInNormalState;
-    }
+    if (copyStance(CloneFrom, CloneFromState, RightHandPosition, LeftHandPosition, RightHandRotation,
+                   LeftHandRotation) &&
+        CloneFromState == "Norm")
+        disableIkInNormalState = CloneFrom.disableIkInNormalState;
     WeaponClone(CloneFrom);
 }
 
 void WeaponsHelper::WeaponInfo::CloneToCrouch(const WeaponInfo& CloneFrom, const std::string& CloneFromState) {
-    Stance s;
-    if (CloneFrom.stance(CloneFromState, s)) {
-        RightCrouchHandPosition = s.rightPosition;
-        LeftCrouchHandPosition = s.leftPosition;
-        RightCrouchHandRotation = s.rightRotation;
-        LeftCrouchHandRotation = s.leftRotation;
-        if (CloneFromState == "Crouch") disableIkInCrouchState = CloneFrom.disableIkInCrouchState;
-    }
+    if (copyStance(CloneFrom, CloneFromState, RightCrouchHandPosition, LeftCrouchHandPosition,
+                   RightCrouchHandRotation, LeftCrouchHandRotation) &&
+        CloneFromState == "Crouch")
+        disableIkInCrouchState = CloneFrom.disableIkInCrouchState;
     WeaponClone(CloneFrom);
 }
 
 void WeaponsHelper::WeaponInfo::CloneToAim(const WeaponInfo& CloneFrom, const std::string& CloneFromState) {
-    Stance s;
-    if (CloneFrom.stance(CloneFromState, s)) {
-        RightAimPosition = s.rightPosition;
-        LeftAimPosition = s.leftPosition;
-        RightAimRotation = s.rightRotation;
-        LeftAimRotation = s.leftRotation;
-    }
+    copyStance(CloneFrom, CloneFromState, RightAimPosition, LeftAimPosition, RightAimRotation, LeftAimRotation);
     WeaponClone(CloneFrom);
 }
 
 void WeaponsHelper::WeaponInfo::CloneToWall(const WeaponInfo& CloneFrom, const std::string& CloneFromState) {
-    Stance s;
-    if (CloneFrom.stance(CloneFromState, s)) {
-        RightHandWallPosition = s.rightPosition;
-        LeftHandWallPosition = s.leftPosition;
-        RightHandWallRotation = s.rightRotation;
-        LeftHandWallRotation = s.leftRotation;
-    }
+    copyStance(CloneFrom, CloneFromState, RightHandWallPosition, LeftHandWallPosition, RightHandWallRotation,
+               LeftHandWallRotation);
     WeaponClone(CloneFrom);
 }
 
