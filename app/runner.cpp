@@ -1,5 +1,6 @@
 #include "runner.hpp"
 
+#include "platform/field_io.hpp"
 #include "platform/input_script.hpp"
 #include "platform/trace.hpp"
 

@@ -1,5 +1,7 @@
 #include "platform/asset_database.hpp"
 
+#include "platform/field_io.hpp"
+
 #include "platform/level_file.hpp"
 #include "platform/runtime.hpp"
 

@@ -3,7 +3,7 @@
 // Paths are relative to the root and may not leave it.
 
 #include "platform/asset.hpp"
-#include "platform/field_io.hpp"
+#include "platform/load_error.hpp"
 #include "platform/scene.hpp"
 
 #include <filesystem>

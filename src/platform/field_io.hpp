@@ -13,6 +13,7 @@
 // for assets a path string or {"asset": "path"}. null is an empty reference.
 
 #include "platform/asset.hpp"
+#include "platform/load_error.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/reflection.hpp"
@@ -32,16 +33,6 @@
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
-
-using Json = nlohmann::json;
-
-// ---- Errors -----------------------------------------------------------------
-struct LoadError {
-    std::string file;     // path relative to the assets root
-    std::string place;    // JSON pointer into the file ("/objects/0/components/1/fields/count")
-    std::string message;  // the problem
-    std::string format() const;
-};
 
 // ---- Loading context --------------------------------------------------------
 // Resolves references while one file is read and keeps its first error.

@@ -1,5 +1,7 @@
 #include "platform/input_script.hpp"
 
+#include "platform/field_io.hpp"
+
 #include <fstream>
 #include <sstream>
 

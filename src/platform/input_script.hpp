@@ -9,7 +9,7 @@
 // Keys stay held from "down" to "up"; an axis keeps its value until set
 // again; touches last for their frame only.
 
-#include "platform/field_io.hpp"
+#include "platform/load_error.hpp"
 #include "platform/input.hpp"
 
 #include <map>

@@ -1,5 +1,7 @@
 #include "platform/level_file.hpp"
 
+#include "platform/field_io.hpp"
+
 #include "platform/asset_database.hpp"
 #include "platform/component_type.hpp"
 #include "platform/layers.hpp"

@@ -1,5 +1,7 @@
 #include "platform/runtime.hpp"
 
+#include "platform/field_io.hpp"
+
 #include "platform/level_file.hpp"
 
 #include <filesystem>

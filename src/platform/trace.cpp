@@ -1,5 +1,7 @@
 #include "platform/trace.hpp"
 
+#include "platform/field_io.hpp"
+
 #include "platform/component_type.hpp"
 
 #include <sstream>

@@ -3,7 +3,7 @@
 // the entries engine subsystems add (the sounds that started) and the watched
 // fields of every live component of the named types.
 
-#include "platform/field_io.hpp"
+#include "platform/load_error.hpp"
 #include "platform/runtime.hpp"
 
 #include <optional>
