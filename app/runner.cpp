@@ -231,6 +231,10 @@ bool resolveLevel(Options& o, std::string& error) {
     std::error_code ec;
     const fs::path given(o.level);
     const bool isFile = fs::is_regular_file(given, ec);
+    if (given.is_absolute() && !isFile) {
+        error = o.level + ": file not found";
+        return false;
+    }
     if (o.assetsGiven) {
         if (!given.is_absolute() && fs::exists(o.assets / given, ec)) return true;
         if (!isFile) return true;  // not found: the load says where it looked
@@ -253,10 +257,6 @@ bool resolveLevel(Options& o, std::string& error) {
         o.assets = root;
         o.level = insideFolder(given, root);
         return true;
-    }
-    if (given.is_absolute()) {
-        error = o.level + ": file not found";
-        return false;
     }
     o.assets = fs::current_path(ec) / "assets";
     return true;
