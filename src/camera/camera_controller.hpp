@@ -119,8 +119,8 @@ public:
                    FENNICK_STATE(fpIdleCurve), FENNICK_STATE(fpWalkCurve), FENNICK_STATE(fpRunCurve),
                    FENNICK_STATE(fpCrouchCurve), FENNICK_STATE(touchId))
 
-    // Reusable buffer of the occlusion-sphere overlap (no allocation per frame).
-    std::array<P::Collider*, 2> _occlusionCollisers{};
+    // What the last occlusion-sphere overlap found (no allocation per frame).
+    std::array<P::Ref<P::Collider>, 2> _occlusionCollisers{};
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     void onCreate() override;
@@ -181,7 +181,6 @@ private:
     bool touchMode() const;
     // Raw gamepad look axes (slots 2 and 3), inverted as bound.
     P::Vec2 gamepadLook() const;
-    void touchLook(float divisor);
     void hideCameraStick();
     void lockedBodyLookAt();
     P::Vec3 cursorTarget(float aimHeight);

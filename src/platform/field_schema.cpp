@@ -95,14 +95,23 @@ public:
                                {"fields", {{"type", "object"}}}}},
                              {"additionalProperties", false},
                              {"$ref", "#/$defs/componentFields"}};
-        defs["override"] = {{"type", "object"},
-                            {"required", {"type", "fields"}},
-                            {"properties",
-                             {{"type", {{"enum", componentNames}}},
-                              {"object", {{"type", "string"}, {"description", "path of child names below the copy"}}},
-                              {"fields", {{"type", "object"}}}}},
-                            {"additionalProperties", false},
-                            {"$ref", "#/$defs/componentFields"}};
+        // A component's fields or enabled flag, or an object's active flag.
+        defs["override"] = {
+            {"type", "object"},
+            {"properties",
+             {{"type", {{"enum", componentNames}}},
+              {"object", {{"type", "string"}, {"description", "path of child names below the copy"}}},
+              {"fields", {{"type", "object"}}},
+              {"enabled", {{"type", "boolean"}}},
+              {"active", {{"type", "boolean"}}}}},
+            {"anyOf", Json::array({{{"required", {"type", "fields"}}},
+                                   {{"required", {"type", "enabled"}}},
+                                   {{"required", {"active"}},
+                                    {"not", {{"anyOf", Json::array({{{"required", {"type"}}},
+                                                                   {{"required", {"fields"}}},
+                                                                   {{"required", {"enabled"}}}})}}}}})},
+            {"additionalProperties", false},
+            {"$ref", "#/$defs/componentFields"}};
 
         Json layers = Json::array();
         for (int i = 0; i < kLayerCount; ++i)

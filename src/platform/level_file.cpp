@@ -254,6 +254,9 @@ private:
         return ok;
     }
 
+    // An override names an object of the copied template ("object", a path of
+    // child names; the root without one) and sets what a template entry could:
+    // the object's "active" flag, or a component's "enabled" flag and fields.
     bool overrides(const Json& list, const std::string& place, SceneObject& root) {
         if (!list.is_array()) return ctx_.fail(place, "expected a list of overrides");
         bool ok = true;
@@ -263,12 +266,15 @@ private:
     }
 
     bool overrideEntry(const Json& o, const std::string& p, SceneObject& root) {
-        if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields"))
-            return ctx_.fail(p, "an override needs \"type\" and \"fields\" (and optionally \"object\")");
-        static const std::vector<std::string_view> kKeys = {"type", "fields", "object"};
+        if (!o.is_object()) return ctx_.fail(p, "expected an override entry, got " + jsonTypeName(o));
+        static const std::vector<std::string_view> kKeys = {"type", "fields", "object", "enabled", "active"};
         for (auto it = o.begin(); it != o.end(); ++it)
             if (std::find(kKeys.begin(), kKeys.end(), it.key()) == kKeys.end())
                 return ctx_.fail(appendPlace(p, it.key()), unknownKeyMessage(it.key(), "an override", kKeys));
+        const bool forComponent = o.contains("fields") || o.contains("enabled");
+        if (o.contains("type") ? !forComponent : forComponent || !o.contains("active"))
+            return ctx_.fail(p, "an override needs \"type\" with \"fields\" or \"enabled\", or \"active\" "
+                                "(and optionally \"object\")");
         SceneObject* target = &root;
         if (auto ob = o.find("object"); ob != o.end()) {
             if (!ob->is_string()) return ctx_.fail(appendPlace(p, "object"), "expected a path of child names");
@@ -276,6 +282,13 @@ private:
             if (!t) return ctx_.fail(appendPlace(p, "object"), "no child \"" + ob->get<std::string>() + "\" in the template");
             target = &t->object();
         }
+        if (auto a = o.find("active"); a != o.end()) {
+            bool active = true;
+            if (!readValue(*a, active, ctx_, appendPlace(p, "active"))) return false;
+            target->setActive(active);
+        }
+        if (!o.contains("type")) return true;
+        if (!o["type"].is_string()) return ctx_.fail(appendPlace(p, "type"), "expected a component type name");
         const std::string typeName = o["type"].get<std::string>();
         const ComponentType* type = findComponentType(typeName, ctx_, appendPlace(p, "type"));
         if (!type) return false;
@@ -286,7 +299,15 @@ private:
                 break;
             }
         if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
-        return c->type().loadFields(*c, o["fields"], ctx_, appendPlace(p, "fields"));
+        bool ok = true;
+        if (auto en = o.find("enabled"); en != o.end()) {
+            bool enabled = true;
+            if (readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) c->setEnabled(enabled);
+            else ok = false;
+        }
+        if (!ok && !ctx_.keepGoing()) return false;
+        if (auto f = o.find("fields"); f != o.end()) ok = c->type().loadFields(*c, *f, ctx_, appendPlace(p, "fields")) && ok;
+        return ok;
     }
 
     Scene& scene_;

@@ -369,6 +369,8 @@ void AnimationController::setBoneLocalRotation(HumanBone bone, const Quat& rotat
     if (IkRequest* r = ikRequest()) r->setBoneLocalRotation(instance_->humanBone(bone), rotation);
 }
 
+bool AnimationController::isHuman() { return instance() && skeleton_ && skeleton_->isHuman(); }
+
 // ---- One frame ---------------------------------------------------------------------------------
 
 void AnimationController::animate(float deltaTime) {

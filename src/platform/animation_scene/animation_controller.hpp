@@ -91,6 +91,8 @@ public:
     float clipLength(std::string_view slot);
 
     // ---- Bones -------------------------------------------------------------------------------
+    // The avatar's skeleton is a humanoid rig (false while unbound).
+    bool isHuman();
     // The child object a humanoid bone (or a skeleton bone by name) is mapped to.
     Transform* boneTransform(HumanBone bone);
     Transform* boneTransform(std::string_view boneName);
