@@ -306,24 +306,20 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
 }
 
 namespace detail {
-// The names of a record's run-time state fields.
-template <Reflected T>
-const std::vector<std::string_view>& stateFieldNames() {
+// The names of a record's fields, or of its run-time state fields only.
+template <Reflected T, bool StateOnly = false>
+const std::vector<std::string_view>& fieldNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> out;
-        T::reflectStateNames(out);
+        if constexpr (StateOnly) T::reflectStateNames(out);
+        else T::reflectFieldNames(out);
         return out;
     }();
     return names;
 }
 template <Reflected T>
-const std::vector<std::string_view>& fieldNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> out;
-        T::reflectFieldNames(out);
-        return out;
-    }();
-    return names;
+const std::vector<std::string_view>& stateFieldNames() {
+    return fieldNames<T, true>();
 }
 }  // namespace detail
 

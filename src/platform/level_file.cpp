@@ -234,15 +234,19 @@ private:
         } else {
             c = obj.addComponent(*type);
         }
+        return enabledAndFields(e, p, *c);
+    }
+
+    // The "enabled" flag and "fields" of a component entry or override.
+    bool enabledAndFields(const Json& e, const std::string& p, Component& c) {
         bool ok = true;
         if (auto en = e.find("enabled"); en != e.end()) {
             bool enabled = true;
-            if (readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) c->setEnabled(enabled);
+            if (readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) c.setEnabled(enabled);
             else ok = false;
         }
         if (!ok && !ctx_.keepGoing()) return false;
-        if (auto f = e.find("fields"); f != e.end())
-            ok = type->loadFields(*c, *f, ctx_, appendPlace(p, "fields")) && ok;
+        if (auto f = e.find("fields"); f != e.end()) ok = c.type().loadFields(c, *f, ctx_, appendPlace(p, "fields")) && ok;
         return ok;
     }
 
@@ -299,15 +303,7 @@ private:
                 break;
             }
         if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
-        bool ok = true;
-        if (auto en = o.find("enabled"); en != o.end()) {
-            bool enabled = true;
-            if (readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) c->setEnabled(enabled);
-            else ok = false;
-        }
-        if (!ok && !ctx_.keepGoing()) return false;
-        if (auto f = o.find("fields"); f != o.end()) ok = c->type().loadFields(*c, *f, ctx_, appendPlace(p, "fields")) && ok;
-        return ok;
+        return enabledAndFields(o, p, *c);
     }
 
     Scene& scene_;

@@ -5,17 +5,16 @@
 #include "platform/math.hpp"
 #include "platform/render/image.hpp"
 #include "platform/render/virtual_display.hpp"
+#include "support/program.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,22 +25,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result run(const std::string& args, const std::string& environment = "") {
-    const std::string cmd = environment + " " + FENNICK_BINARY_DIR + "/app/fennick " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
+using Result = Testing::CommandResult;
+Result run(const std::string& args, const std::string& environment = "") { return Testing::runFennick(args, environment); }
 
 Json readJson(const fs::path& file) { return Json::parse(std::ifstream(file)); }
 

@@ -2,39 +2,24 @@
 // template and asset files; types lists fields with run-time state apart;
 // schema validates the demo files (with Python's jsonschema, when installed).
 
+#include "support/program.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result shell(const std::string& cmd) {
-    Result r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
-
-Result fennick(const std::string& args) { return shell(std::string(FENNICK_BINARY_DIR) + "/app/fennick " + args); }
+using Result = Halvenmark::Fennick::Testing::CommandResult;
+Result shell(const std::string& cmd) { return Halvenmark::Fennick::Testing::runCommand(cmd); }
+Result fennick(const std::string& args) { return Halvenmark::Fennick::Testing::runFennick(args); }
 
 class Authoring : public ::testing::Test {
 protected:

@@ -1,37 +1,24 @@
 // The fennick program end to end: the demo level with an input script, and
 // clear exit codes for bad input.
 
+#include "support/program.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-Result run(const std::string& args) {
-    std::string cmd = std::string(FENNICK_BINARY_DIR) + "/app/fennick " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
+using Result = Halvenmark::Fennick::Testing::CommandResult;
+Result run(const std::string& args) { return Halvenmark::Fennick::Testing::runFennick(args); }
 
 class Runner : public ::testing::Test {
 protected:
@@ -243,13 +230,8 @@ TEST_F(Runner, LevelsAreFoundByAnyPathAndMissingOnesNameTheFolderSearched) {
         {in + "run outside.json --assets game/assets" + settings, 2, "is not inside the assets folder"},
     };
     for (const Case& c : cases) {
-        Result r;
-        FILE* p = popen((c.command + " 2>&1").c_str(), "r");
-        ASSERT_TRUE(p);
-        std::array<char, 4096> buf;
-        while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-        const int s = pclose(p);
-        EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, c.status) << c.command << "\n" << r.output;
+        Result r = Halvenmark::Fennick::Testing::runCommand(c.command);
+        EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.output;
         EXPECT_NE(r.output.find(c.output), std::string::npos) << c.command << "\n" << r.output;
     }
     Result v = run("--version");
