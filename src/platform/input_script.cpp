@@ -116,8 +116,9 @@ bool event(const Json& e, InputScript::Frame& frame, LoadContext& ctx, const std
                 frame.touches.push_back(tt);
             }
         } else if (key == "dt") {
-            if (!it->is_number() || !(it->get<double>() > 0) || it->get<double>() > 1)
-                return ctx.fail(p, "expected a frame time in seconds (0 < dt <= 1)");
+            // 0 is allowed: a recording keeps whatever time the window measured.
+            if (!it->is_number() || !(it->get<double>() >= 0) || it->get<double>() > 1)
+                return ctx.fail(p, "expected a frame time in seconds (0 <= dt <= 1)");
             frame.dt = it->get<float>();
         } else if (key == "screen") {
             const Json& s = *it;

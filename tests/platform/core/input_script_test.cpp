@@ -44,7 +44,7 @@ TEST(InputScriptTest, BadScriptsNameThePlaceAndTheClosestName) {
          "unknown axis \"Horizontal\"; did you mean \"Gamepad Horizontal\"?"},
         {R"({"events": [{"frame": 1, "dwon": ["W"]}]})", "/events/0/dwon",
          "unknown key \"dwon\" in an event; did you mean \"down\"?"},
-        {R"({"events": [{"frame": 1, "dt": 0}]})", "/events/0/dt", "expected a frame time"},
+        {R"({"events": [{"frame": 1, "dt": -0.5}]})", "/events/0/dt", "expected a frame time"},
         {R"({"events": [{"frame": 1, "touches": [{"id": 0, "phase": "Begin", "x": 1, "y": 2}]}]})",
          "/events/0/touches/0/phase", "did you mean \"Began\"?"},
         {R"({"events": [{"frame": 0}]})", "/events/0/frame", "expected a frame number of 1 or more"},
