@@ -73,14 +73,6 @@ void Trace::addForm(std::string typeName, std::string prefix, Form form) {
     forms().push_back({std::move(typeName), std::move(prefix), form});
 }
 
-std::vector<std::string> Trace::formNames() {
-    std::vector<std::string> out;
-    for (const ObjectForm& f : kObjectForms) out.emplace_back(f.name);
-    for (const FormEntry& f : forms()) out.push_back(f.typeName + "." + f.prefix + "NAME");
-    for (const GlobalEntry& g : kGlobals) out.emplace_back(g.name);
-    return out;
-}
-
 std::optional<std::vector<Trace::Watch>> Trace::parseWatches(const std::string& list, std::string& error) {
     std::vector<Watch> out;
     std::stringstream in(list);

@@ -40,8 +40,6 @@ public:
     // reads `form(component, "Speed")` for "AnimationController.@param.Speed".
     using Form = Json (*)(const Component& component, std::string_view argument);
     static void addForm(std::string typeName, std::string prefix, Form form);
-    // The watch forms the README lists, for messages.
-    static std::vector<std::string> formNames();
 
     explicit Trace(std::vector<Watch> watches) : watches_(std::move(watches)) {}
     // The line for the frame just run (its log messages are taken from the log).
