@@ -88,18 +88,25 @@ public:
     bool inMultiplayerLobby = false;
     bool activeAimByGamepadButton = false;
     P::Ref<P::SceneObject> currentDropWeapon;
-    FENNICK_FIELDS(slots, HealthKits, ReserveAmmo, currentWeapon, currentSlot, previousSlot, previousWeaponInSlot,
-                   currentAmmoKit, currentHealthKit, allWeaponsCount, RateOfAttack, FistDamage, DebugIKValue,
-                   SmoothIKSwitch, SmoothHeadIKSwitch, flashTimeout, inventoryTabUp, inventoryTabMiddle,
-                   currentInventorySlot, DropIdMultiplayer, currentPickUpId, hasWeaponTaken, hasAnyWeapon, isPickUp,
-                   pickUpUiButton, pressInventoryButton, hideAllWeapons, HasFistAttack, inventoryIsOpened, FistIcon,
-                   LineRenderer, BloodProjector, HandsIdle, HandsWalk, HandsRun, fistAttackHandsAnimations,
-                   fistAttackFullBodyAnimations, fistAttackAudio, LeftHandCollider, RightHandCollider, trailMaterial,
-                   ScopeScreenTexture, DropDirection, Controller, WeaponController, weaponId, animationIndex,
-                   lastAttackAnimationIndex, _rateOfAttack, activateMeleeTimer, canChangeWeaponInSlot, tempIsAim,
-                   closeInventory, hasWeaponChanged, pressedUIInventoryButton, canDropWeapon, gamepadInfo,
-                   setWeaponLayer, firstLayerSet, UIButtonAttack, gamepadInput, fistInstance, inMultiplayerLobby,
-                   activeAimByGamepadButton, currentDropWeapon)
+    FENNICK_FIELDS(slots, HealthKits, ReserveAmmo, FENNICK_STATE(currentWeapon), FENNICK_STATE(currentSlot),
+                   FENNICK_STATE(previousSlot), FENNICK_STATE(previousWeaponInSlot), FENNICK_STATE(currentAmmoKit),
+                   FENNICK_STATE(currentHealthKit), FENNICK_STATE(allWeaponsCount), RateOfAttack, FistDamage,
+                   DebugIKValue, FENNICK_STATE(SmoothIKSwitch), FENNICK_STATE(SmoothHeadIKSwitch),
+                   FENNICK_STATE(flashTimeout), inventoryTabUp, inventoryTabMiddle, currentInventorySlot,
+                   FENNICK_STATE(DropIdMultiplayer), FENNICK_STATE(currentPickUpId), FENNICK_STATE(hasWeaponTaken),
+                   FENNICK_STATE(hasAnyWeapon), FENNICK_STATE(isPickUp), FENNICK_STATE(pickUpUiButton),
+                   FENNICK_STATE(pressInventoryButton), FENNICK_STATE(hideAllWeapons), FENNICK_STATE(HasFistAttack),
+                   FENNICK_STATE(inventoryIsOpened), FistIcon, LineRenderer, BloodProjector, HandsIdle, HandsWalk,
+                   HandsRun, fistAttackHandsAnimations, fistAttackFullBodyAnimations, fistAttackAudio, LeftHandCollider,
+                   RightHandCollider, trailMaterial, FENNICK_STATE(ScopeScreenTexture), DropDirection,
+                   FENNICK_STATE(Controller), FENNICK_STATE(WeaponController), FENNICK_STATE(weaponId),
+                   FENNICK_STATE(animationIndex), FENNICK_STATE(lastAttackAnimationIndex), FENNICK_STATE(_rateOfAttack),
+                   FENNICK_STATE(activateMeleeTimer), FENNICK_STATE(canChangeWeaponInSlot), FENNICK_STATE(tempIsAim),
+                   FENNICK_STATE(closeInventory), FENNICK_STATE(hasWeaponChanged),
+                   FENNICK_STATE(pressedUIInventoryButton), canDropWeapon, FENNICK_STATE(gamepadInfo),
+                   FENNICK_STATE(setWeaponLayer), FENNICK_STATE(firstLayerSet), FENNICK_STATE(UIButtonAttack),
+                   FENNICK_STATE(gamepadInput), FENNICK_STATE(fistInstance), FENNICK_STATE(inMultiplayerLobby),
+                   FENNICK_STATE(activeAimByGamepadButton), FENNICK_STATE(currentDropWeapon))
 
     // How long the switch waits for the lowered weapon's hands before it goes on anyway.
     static constexpr float kSwitchWaitLimit = 1;

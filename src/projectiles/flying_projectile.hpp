@@ -51,8 +51,8 @@ public:
     FENNICK_FIELDS(Speed, Owner, explosion, Camera, OriginalCameraPosition, TargetPoint, startPosition,
                    m_CurrentVelocity, ownerID, damage, GrenadeExplosionTime, ownerName, ExplodeWhenTouchGround,
                    isRaycast, isEnemy, isTracer, isRocket, isGrenade, stickOnObject, ApplyForce, FlashExplosion,
-                   isMultiplayerWeapon, WeaponImage, Particles, timeout, lifetimeout, touchGround, reachedPoint,
-                   _rigidbody)
+                   isMultiplayerWeapon, WeaponImage, Particles, FENNICK_STATE(timeout), FENNICK_STATE(lifetimeout),
+                   FENNICK_STATE(touchGround), FENNICK_STATE(reachedPoint), FENNICK_STATE(_rigidbody))
 
     // A tracer that has not arrived after this long is removed all the same.
     static constexpr float kTracerLifetime = 10;

@@ -27,7 +27,7 @@ public:
     P::Ref<P::SoundSource> _audio;
     P::Ref<P::RigidBody> _rigidbody;
     P::Ref<P::Transform> ShellPoint;  // the weapon's ejection point
-    FENNICK_FIELDS(_audio, _rigidbody, ShellPoint)
+    FENNICK_FIELDS(_audio, FENNICK_STATE(_rigidbody), ShellPoint)
 
     void onStart() override;
     void onTriggerEnter(P::Collider& other) override;

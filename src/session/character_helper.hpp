@@ -152,7 +152,7 @@ public:
         int currentWeaponInSlot = 0;
         std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{WeaponsHelper::WeaponSlotInInventory{}};
         std::vector<Weapon> weaponSlotInGame;
-        FENNICK_FIELDS(currentWeaponInSlot, weaponSlotInInspector, weaponSlotInGame)
+        FENNICK_FIELDS(FENNICK_STATE(currentWeaponInSlot), weaponSlotInInspector, FENNICK_STATE(weaponSlotInGame))
     };
 
     // ---- Operations -----------------------------------------------------------------------

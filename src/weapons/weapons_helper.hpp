@@ -110,11 +110,11 @@ public:
                        WeaponAttacksFullBodyCrouch, WeaponAutoShoot, WeaponReload, RateOfAttack, ScatterOfBullets,
                        FlySpeed, GrenadeExplosionTime, attackDistance, CrosshairSize, attackNoiseRadiusMultiplier,
                        curAmmo, maxAmmo, inventoryAmmo, weapon_damage, inspectorTab, currentBulletType,
-                       crosshairPartsPositions, TempMagazine, magazine, Barrel, MuzzleFlash, Shell, AttackSpawnPoint,
-                       ShellPoint, Explosion, AttackCollider, bobShooting, attackEffects, AttackAudio, ReloadAudio,
-                       NoAmmoShotAudio, UpPart, DownPart, LeftPart, RightPart, MiddlePart, sightType, StickToObject,
-                       autoAttack, visualizeBullets, ExplodeWhenTouchGround, showTrajectory, spawnShellsImmediately,
-                       applyForce, flashExplosion, ammoName)
+                       crosshairPartsPositions, FENNICK_STATE(TempMagazine), magazine, Barrel, MuzzleFlash, Shell,
+                       AttackSpawnPoint, ShellPoint, Explosion, AttackCollider, bobShooting, attackEffects, AttackAudio,
+                       ReloadAudio, NoAmmoShotAudio, UpPart, DownPart, LeftPart, RightPart, MiddlePart, sightType,
+                       StickToObject, autoAttack, visualizeBullets, ExplodeWhenTouchGround, showTrajectory,
+                       spawnShellsImmediately, applyForce, flashExplosion, ammoName)
 
         // Fire mode `mode` of the list; a mode the list lacks is none (inactive).
         const WeaponsHelper::BulletsSettings* fireMode(int mode) const;
@@ -154,11 +154,11 @@ public:
                        WeaponSize, WeaponPosition, WeaponRotation, RightHandPosition, LeftHandPosition,
                        RightHandRotation, LeftHandRotation, RightCrouchHandPosition, LeftCrouchHandPosition,
                        RightCrouchHandRotation, LeftCrouchHandRotation, RightAimPosition, LeftAimPosition,
-                       RightAimRotation, LeftAimRotation, RightElbowPosition, LeftElbowPosition,
-                       RightHandWallPosition, LeftHandWallPosition, RightHandWallRotation, LeftHandWallRotation,
-                       FingersRightX, FingersLeftX, FingersRightY, FingersLeftY, FingersRightZ, FingersLeftZ,
-                       ThumbRightX, ThumbLeftX, ThumbRightY, ThumbLeftY, ThumbRightZ, ThumbLeftZ, timeInHand_FPS,
-                       timeBeforeCreating_FPS, timeInHand_TPS, timeBeforeCreating_TPS)
+                       RightAimRotation, LeftAimRotation, RightElbowPosition, LeftElbowPosition, RightHandWallPosition,
+                       LeftHandWallPosition, RightHandWallRotation, LeftHandWallRotation, FingersRightX, FingersLeftX,
+                       FingersRightY, FingersLeftY, FingersRightZ, FingersLeftZ, ThumbRightX, ThumbLeftX, ThumbRightY,
+                       ThumbLeftY, ThumbRightZ, ThumbLeftZ, timeInHand_FPS, timeBeforeCreating_FPS, timeInHand_TPS,
+                       timeBeforeCreating_TPS)
 
         // The four hand vectors of a stance.
         struct Stance {

@@ -139,7 +139,7 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
             "weaponImage": f"ui/textures/weapon_{key}.png",
             "characterAnimations": {"WeaponIdle": CLIP.format(key, "idle"), "WeaponWalk": CLIP.format(key, "walk"),
                                     "WeaponRun": CLIP.format(key, "run"), "TakeWeapon": CLIP.format(key, "take")},
-            "WeaponInfos": [stance], "CurrentWeaponInfo": [stance],
+            "WeaponInfos": [stance],
             "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}},
         {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 0.7, "maxDistance": 120}},
         box_mesh(*body)], "children": children}]})
