@@ -183,6 +183,7 @@ TEST_F(ReloadTest, MagazineCopiesAreDroppedAndMadeByTheClipsEvents) {
     EXPECT_FALSE(a.magazine->activeSelf()) << "enabling hides the authored magazine";
     ASSERT_EQ(a.TempMagazine.size(), 1u);
     P::SceneObject* shown = a.TempMagazine[0].get();
+    const P::Ref<P::SceneObject> shownRef = shown;
     EXPECT_TRUE(shown->activeInHierarchy());
     EXPECT_EQ(shown->transform().localPosition(), a.magazine->transform().localPosition());
 
@@ -203,7 +204,7 @@ TEST_F(ReloadTest, MagazineCopiesAreDroppedAndMadeByTheClipsEvents) {
     EXPECT_EQ(a.TempMagazine.size(), 2u);
     inv.ChangeMagazineVisibility("nonsense");
     step(700);
-    EXPECT_FALSE(P::Ref<P::SceneObject>(shown)) << "removed after 10 s";
+    EXPECT_FALSE(shownRef) << "removed after 10 s";
 }
 
 TEST_F(ReloadTest, AmmunitionKitsFeedTheirAttackAndAreUsedUp) {
