@@ -173,7 +173,7 @@ TEST_F(EnemyTest, DeathMakesARagdollOnTheFloorTellsTheSpawnerAndRemovesTheBody) 
     EXPECT_FALSE(e->anim->enabled());
     EXPECT_FALSE(e->agent->enabled());
     EXPECT_FALSE(e->EnemyAttack->enabled());
-    EXPECT_FALSE(e->getComponent<P::CapsuleCollider>()->enabled());
+    EXPECT_FALSE(e->getComponent<P::CapsuleMover>()->enabled());
     EXPECT_EQ(gm->Enemies[0].currentSpawnCount, 0);
     EXPECT_EQ(e->blipRawImage->texture.get(), &dead);
     for (const P::Ref<P::Transform>& b : e->BodyParts) {
