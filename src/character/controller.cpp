@@ -3,6 +3,7 @@
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
+#include "character/ground_probes.hpp"
 #include "character/surface.hpp"
 #include "character/view_modes.hpp"
 #include "inventory/inventory_manager.hpp"
@@ -288,6 +289,17 @@ void Controller::onEnable() {
 
 P::Routine Controller::SetDefaultHeight() {
     co_await P::WaitSeconds{0.1f};
+    // A jump pressed before this (the character starts "on floor") would have
+    // the hips measured mid-air, and that one figure steers the ground and aim
+    // probes for the whole level: wait until the jump has come down.
+    if (isJump && CharacterController)
+        co_await P::WaitUntil{[this, lastY = transform().position().y]() mutable {
+            const float y = transform().position().y;
+            const bool resting = std::abs(y - lastY) < 1e-3f;
+            lastY = y;
+            return !isJump || (!flyingUp && resting && CharacterController &&
+                               GroundProbes::CheckIfGrounded(transform(), *CharacterController, Helper::layerMask()));
+        }};
     P::RaycastHitInfo hit;
     if (BodyObjects.Hips &&
         P::Physics::raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))

@@ -35,6 +35,8 @@ enum ComponentHook : std::uint32_t {
     HookPhysicsStep = 1u << 2,
     HookRootMotion = 1u << 3,
     HookInverseKinematics = 1u << 4,
+    HookTrigger = 1u << 5,    // any of the trigger contact calls
+    HookCollision = 1u << 6,  // any of the collision contact calls
 };
 
 struct ComponentType {
@@ -79,6 +81,10 @@ template <class M>
 constexpr bool overridden() {
     return !std::is_same_v<typename MemberClass<M>::type, Component>;
 }
+template <class M, class... More>
+constexpr bool anyOverridden() {
+    return (overridden<M>() || ... || overridden<More>());
+}
 
 template <class T>
 constexpr std::uint32_t hooksOf() {
@@ -88,6 +94,11 @@ constexpr std::uint32_t hooksOf() {
     if (overridden<decltype(&T::onPhysicsStep)>()) h |= HookPhysicsStep;
     if (overridden<decltype(&T::onRootMotion)>()) h |= HookRootMotion;
     if (overridden<decltype(&T::onInverseKinematics)>()) h |= HookInverseKinematics;
+    if (anyOverridden<decltype(&T::onTriggerEnter), decltype(&T::onTriggerStay), decltype(&T::onTriggerExit)>())
+        h |= HookTrigger;
+    if (anyOverridden<decltype(&T::onCollisionEnter), decltype(&T::onCollisionStay),
+                      decltype(&T::onCollisionExit)>())
+        h |= HookCollision;
     return h;
 }
 

@@ -207,16 +207,23 @@ private:
         return true;
     }
 
+    // An override names an object of the copied template ("object", a path of
+    // child names; the root without one) and sets what a template entry could:
+    // the object's "active" flag, or a component's "enabled" flag and fields.
     bool overrides(const Json& list, const std::string& place, SceneObject& root) {
         if (!list.is_array()) return ctx_.fail(place, "expected a list of overrides");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& o = list[i];
             std::string p = appendPlace(place, i);
-            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields"))
-                return ctx_.fail(p, "an override needs \"type\" and \"fields\" (and optionally \"object\")");
+            if (!o.is_object()) return ctx_.fail(p, "expected an override entry, got " + jsonTypeName(o));
             for (auto it = o.begin(); it != o.end(); ++it)
-                if (it.key() != "type" && it.key() != "fields" && it.key() != "object")
+                if (it.key() != "type" && it.key() != "fields" && it.key() != "object" && it.key() != "enabled" &&
+                    it.key() != "active")
                     return ctx_.fail(appendPlace(p, it.key()), "unknown key \"" + it.key() + "\" in an override");
+            const bool forComponent = o.contains("fields") || o.contains("enabled");
+            if (o.contains("type") ? !forComponent : forComponent || !o.contains("active"))
+                return ctx_.fail(p, "an override needs \"type\" with \"fields\" or \"enabled\", or \"active\" "
+                                    "(and optionally \"object\")");
             SceneObject* target = &root;
             if (auto ob = o.find("object"); ob != o.end()) {
                 if (!ob->is_string()) return ctx_.fail(appendPlace(p, "object"), "expected a path of child names");
@@ -224,6 +231,13 @@ private:
                 if (!t) return ctx_.fail(appendPlace(p, "object"), "no child \"" + ob->get<std::string>() + "\" in the template");
                 target = &t->object();
             }
+            if (auto a = o.find("active"); a != o.end()) {
+                bool active = true;
+                if (!readValue(*a, active, ctx_, appendPlace(p, "active"))) return false;
+                target->setActive(active);
+            }
+            if (!o.contains("type")) continue;
+            if (!o["type"].is_string()) return ctx_.fail(appendPlace(p, "type"), "expected a component type name");
             const std::string typeName = o["type"].get<std::string>();
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
             if (!type) return ctx_.fail(appendPlace(p, "type"), "unknown component type \"" + typeName + "\"");
@@ -234,7 +248,13 @@ private:
                     break;
                 }
             if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
-            if (!c->type().loadFields(*c, o["fields"], ctx_, appendPlace(p, "fields"))) return false;
+            if (auto en = o.find("enabled"); en != o.end()) {
+                bool enabled = true;
+                if (!readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) return false;
+                c->setEnabled(enabled);
+            }
+            if (auto f = o.find("fields"); f != o.end())
+                if (!c->type().loadFields(*c, *f, ctx_, appendPlace(p, "fields"))) return false;
         }
         return true;
     }

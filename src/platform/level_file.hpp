@@ -8,7 +8,8 @@
 //       "components": [{"type": "BoxCollider", "enabled": true, "fields": {"size": [50, 1, 50]}}],
 //       "children": [ ... ]},
 //      {"id": 2, "template": "templates/enemy.json", "name": "Guard", "position": [4, 0, 2],
-//       "overrides": [{"object": "Body/Head", "type": "Light", "fields": {"intensity": 2}}]}
+//       "overrides": [{"object": "Body/Head", "type": "Light", "fields": {"intensity": 2}},
+//                     {"type": "EnemyController", "enabled": true}, {"object": "Body/Hat", "active": false}]}
 //    ]}
 //
 // A template file has the same form with exactly one root object. Ids are

@@ -40,6 +40,9 @@ public:
     virtual void animate(float /*deltaTime*/) {}
     // After deferred destructions.
     virtual void endOfFrame() {}
+    // A component joined an object of the running scene (systems that care
+    // about what a type overrides look at its hooks).
+    virtual void componentAdded(Component& /*component*/) {}
 };
 
 class Scene {

@@ -15,10 +15,67 @@ std::uint64_t nextStamp = 1;
 
 std::uint64_t Transform::globalChangeStamp() { return nextStamp; }
 
+// ---- Watch lists ------------------------------------------------------------------
+
+TransformWatchList::~TransformWatchList() {
+    // Its system unwatches everything it watched before it goes; this only guards the queue.
+    for (Transform* t : queued_)
+        if (t) t->queuedAt_ = Transform::kNotQueued;
+}
+
+void TransformWatchList::push(Transform& t) {
+    if (t.queuedAt_ != Transform::kNotQueued) return;
+    t.queuedAt_ = queued_.size();
+    queued_.push_back(&t);
+    ++live_;
+}
+
+void TransformWatchList::erase(Transform& t) {
+    if (t.queuedAt_ == Transform::kNotQueued) return;
+    queued_[t.queuedAt_] = nullptr;
+    t.queuedAt_ = Transform::kNotQueued;
+    --live_;
+}
+
+void TransformWatchList::take(std::vector<Transform*>& out) {
+    out.clear();
+    for (Transform* t : queued_)
+        if (t) {
+            t->queuedAt_ = Transform::kNotQueued;
+            out.push_back(t);
+        }
+    queued_.clear();
+    live_ = 0;
+}
+
+void Transform::watch(TransformWatchList& list) {
+    if (watchList_ && watchList_ != &list) return;  // one system mirrors a transform
+    watchList_ = &list;
+    ++watchers_;
+    // From now on every change queues it: a pending one would be lost behind the dirty flag.
+    updateWorld();
+}
+
+void Transform::unwatch(TransformWatchList& list) {
+    if (watchList_ != &list || watchers_ == 0) return;
+    if (--watchers_ > 0) return;
+    list.erase(*this);
+    watchList_ = nullptr;
+}
+
+void Transform::notifyWatchers() {
+    if (watchList_) watchList_->push(*this);
+}
+
+Transform::~Transform() {
+    if (watchList_) watchList_->erase(*this);
+}
+
 void Transform::markDirty() {
-    if (dirty_) return;  // descendants of a dirty transform are dirty already
+    if (dirty_) return;  // descendants of a dirty transform are dirty (and queued) already
     dirty_ = true;
     stamp_ = ++nextStamp;
+    if (watchList_) watchList_->push(*this);
     for (Transform* c : children_) c->markDirty();
     onTransformChanged();
 }

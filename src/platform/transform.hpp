@@ -12,6 +12,32 @@ namespace Halvenmark::Fennick::Platform {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Transforms a system mirrors elsewhere (the physics world) and that moved
+// since the system last looked. A watched transform whose world pose may have
+// changed queues itself once, so the system finds what moved without walking
+// the scene: nothing moved costs nothing, k moves cost O(k).
+class TransformWatchList {
+public:
+    TransformWatchList() = default;
+    TransformWatchList(const TransformWatchList&) = delete;
+    TransformWatchList& operator=(const TransformWatchList&) = delete;
+    ~TransformWatchList();
+
+    bool empty() const { return live_ == 0; }
+    // Hands over what is queued, in the order it first changed, and starts a
+    // new queue (changes made while the caller works on `out` queue anew).
+    void take(std::vector<Transform*>& out);
+
+private:
+    friend class Transform;
+    void push(Transform& t);
+    void erase(Transform& t);
+    std::vector<Transform*> queued_;  // null where a queued transform went away
+    std::size_t live_ = 0;
+};
+
 class Transform : public Component {
 public:
     // ---- World pose ---------------------------------------------------------
@@ -83,11 +109,19 @@ public:
     // ---- Engine -------------------------------------------------------------
     // Detaches from the parent without touching the world pose (destruction).
     void detachForDestroy();
+    // Counted: a transform is watched by one list, once per mirrored component.
+    void watch(TransformWatchList& list);
+    void unwatch(TransformWatchList& list);
+    // Queues the transform on its watch list although its pose did not change
+    // (its object's layer did).
+    void notifyWatchers();
+    ~Transform() override;
 
 protected:
     virtual void onTransformChanged() {}
 
 private:
+    friend class TransformWatchList;
     void markDirty();
     void updateWorld() const;
 
@@ -101,6 +135,11 @@ private:
     mutable Quat worldRotation_ = identityQuat();
     mutable bool dirty_ = true;
     mutable std::uint64_t stamp_ = 1;
+
+    TransformWatchList* watchList_ = nullptr;
+    std::uint32_t watchers_ = 0;
+    std::size_t queuedAt_ = kNotQueued;
+    static constexpr std::size_t kNotQueued = ~std::size_t(0);
 };
 
 }  // namespace Halvenmark::Fennick::Platform

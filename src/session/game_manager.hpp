@@ -90,8 +90,24 @@ public:
     bool touchMode() const;
 
 private:
+    // The end of a switch flight. A first-person eye point follows the animated
+    // head, so the rotation to match keeps moving: once the flight camera has
+    // reached the position, it turns toward the rotation the target had at that
+    // moment and the flight ends when it matches that one (or the live one), or
+    // after a bounded settling time. A flight that cannot reach its target at
+    // all (a target that keeps moving away) ends after a bounded time as well.
+    struct FlightEnd {
+        bool atPosition = false;
+        P::Quat rotationAtArrival = P::identityQuat();
+        float settling = 0;  // scaled seconds since the position was reached
+        float flying = 0;    // scaled seconds since the flight began
+    };
+    static constexpr float kFlightSettleTime = 1.0f;
+    static constexpr float kLongestFlight = 12.0f;
+
     Controller* active() const;
-    bool flightStep();
+    bool flightStep(FlightEnd& end);
+    bool finalLeg(P::Transform& cam, const P::Transform& target, float turnFactor, FlightEnd& end);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

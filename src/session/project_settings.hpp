@@ -35,8 +35,9 @@ public:
     Stick _Stick = Stick::MovementStick;
     std::array<bool, kAxisSlotCount> invertAxes{};
     int tab = 0;
-    // Names of the quality levels offered by the options menu.
-    std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
+    // The graphics quality levels the options menu offers, by QualityIndex:
+    // what each changes in drawing (platform/quality.hpp).
+    std::vector<P::QualityLevel> qualityLevels = P::defaultQualityLevels();
     FENNICK_FIELDS(GamepadAxes, GamepadCodes, AxisButtonValues, KeyBoardCodes, ButtonsActivityStatuses,
                    PressSprintButton, PressCrouchButton, PressInventoryButton, mobileDebug, CharacterTags, EnemiesTags,
                    CubesSize, CubeSolid, oldScenePath, oldSceneName, useAllWeapons, weaponsIndices, _Stick, invertAxes,

@@ -209,6 +209,36 @@ TEST_F(PlayTest, PauseMenuPanelCoversTheSceneWithItsButtons) {
     EXPECT_GT(brightPixels(img, button), 30) << "the button's label";
 }
 
+// Pixels of the lower half (where the ground is) that are darker in `a` than in `b` on every channel.
+int darkerIn(const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height / 2; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Color32 p = a.pixelFromBottom(x, y), q = b.pixelFromBottom(x, y);
+            n += p.r + 20 < q.r && p.g + 20 < q.g && p.b + 20 < q.b;
+        }
+    return n;
+}
+
+// The stored quality level changes the picture: High casts the characters'
+// and boxes' shadows onto the ground, Low (no shadows, half resolution) does not.
+TEST_F(PlayTest, LowAndHighQualityLookDifferent) {
+    needDisplay();
+    auto shotAt = [&](int quality) {
+        fs::create_directories(dir / "settings");
+        std::ofstream(dir / "settings/settings.json") << "{\"GraphicIndex\": " << quality << "}\n";
+        return screenshot("");
+    };
+    const Image low = shotAt(0), high = shotAt(2);
+    ASSERT_FALSE(low.empty());
+    ASSERT_FALSE(high.empty());
+    const int shadows = darkerIn(high, low), reverse = darkerIn(low, high);
+    EXPECT_GT(shadows, 2000) << "High shows shadows on the ground";
+    EXPECT_LT(reverse, shadows / 10) << "Low shows none of its own";
+    // Where the lit ground shows, the colour is the same: the quality changes detail, not lighting.
+    for (const auto& [x, y] : kGroundSpots) expectPixel(low, x, y, litGround(), 6, "lit ground at Low");
+}
+
 TEST_F(PlayTest, WithoutAWindowTheLevelRunsHeadless) {
     // The dummy video driver has no OpenGL: no window can be opened.
     Result r = run("play levels/demo.json --frames 12 --screenshot " + (dir / "none.png").string() + " " + common(),

@@ -64,6 +64,7 @@ struct ObstacleRecord {
     NavDebugObstacle shape;     // where it should be
     NavDebugObstacle carved;    // where the tile cache has it
     dtObstacleRef ref = 0;      // 0: not in the tile cache
+    bool noRoom = false;        // the last carve found the tile cache full
 };
 
 struct AgentRecord {

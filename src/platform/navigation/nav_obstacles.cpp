@@ -47,6 +47,12 @@ bool NavigationWorld::Impl::carve(ObstacleRecord& o) {
         flushTileCache();
         status = add(&ref);
     }
+    if (dtStatusDetail(status, DT_OUT_OF_MEMORY)) {
+        // No free obstacle: slots of removed ones come back once their removal is worked off.
+        flushTileCache();
+        status = add(&ref);
+    }
+    o.noRoom = dtStatusDetail(status, DT_OUT_OF_MEMORY);
     if (dtStatusFailed(status)) return false;
     o.ref = ref;
     o.carved = o.shape;
@@ -121,6 +127,12 @@ bool NavigationWorld::removeObstacle(ObstacleHandle h) {
 }
 
 bool NavigationWorld::isAlive(ObstacleHandle h) const { return impl_->obstacles.get(h) != nullptr; }
+
+ObstacleCarving NavigationWorld::obstacleCarving(ObstacleHandle h) const {
+    const ObstacleRecord* o = impl_->obstacles.get(h);
+    if (o && o->ref) return ObstacleCarving::Carved;
+    return o && o->noRoom ? ObstacleCarving::Full : ObstacleCarving::NoMesh;
+}
 
 void NavigationWorld::setObstacleThresholds(float distance, float degrees) {
     if (distance >= 0 && std::isfinite(distance)) impl_->obstacleMoveThreshold = distance;

@@ -36,7 +36,14 @@ struct NavBuildSettings {
     float edgeMaxError = 1.3f;    // cells
     float detailSampleDistance = 6.0f;  // cells
     float detailSampleMaxError = 1.0f;  // cell heights
-    int maxObstacles = 1024;
+    int maxObstacles = 1024;      // carving obstacles the tile cache holds at once (1..65535)
+};
+
+// Where an obstacle stands with the tile cache.
+enum class ObstacleCarving : std::uint8_t {
+    Carved,  // in the tile cache (the mesh is cut once `update` has run)
+    NoMesh,  // nothing to cut yet
+    Full,    // the tile cache holds `maxObstacles` already; tried again on the next move
 };
 
 // Outcome of an operation that can fail; `error` says what and where.

@@ -60,6 +60,7 @@ public:
     bool moveObstacle(ObstacleHandle obstacle, const Vec3& centre, float yawDegrees = 0);
     bool removeObstacle(ObstacleHandle obstacle);
     bool isAlive(ObstacleHandle obstacle) const;
+    ObstacleCarving obstacleCarving(ObstacleHandle obstacle) const;
     void setObstacleThresholds(float distance, float degrees);
 
     // ---- Agents -------------------------------------------------------------

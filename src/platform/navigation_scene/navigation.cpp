@@ -47,6 +47,13 @@ NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene), bakeMask_(defa
                 if (int layer = layerFromName(l.get<std::string>()); layer >= 0) bakeMask_ |= 1u << layer;
     }
     if (auto it = n->find("cache"); it != n->end() && it->is_boolean()) cache_ = it->get<bool>();
+    if (auto it = n->find("maxObstacles"); it != n->end()) {
+        if (it->is_number_integer() && it->get<std::int64_t>() >= 1 && it->get<std::int64_t>() <= 65535)
+            settings_.maxObstacles = it->get<int>();
+        else if (scene.runtime())
+            scene.runtime()->log().error(scene.path() + ": /settings/navigation/maxObstacles: expected a whole number "
+                                         "from 1 to 65535; " + std::to_string(settings_.maxObstacles) + " is used");
+    }
 }
 
 void NavigationSystem::collectGeometry(std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) const {
@@ -102,7 +109,7 @@ bool NavigationSystem::ensureMesh() {
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (baked_) log.info("Navigation mesh ready in " + std::to_string(static_cast<int>(ms)) + " ms");
     // Agents and obstacles registered before the bake come along.
-    for (CarvingObstacle* o : obstacles_) o->place();
+    for (CarvingObstacle* o : obstacles_) o->place(0);
     for (PathAgent* a : agents_) world_.warpAgent(a->handle_, a->transform().position());
     return baked_;
 }
@@ -110,7 +117,7 @@ bool NavigationSystem::ensureMesh() {
 void NavigationSystem::animate(float dt) {
     if (agents_.empty() && obstacles_.empty()) return;
     ensureMesh();
-    for (CarvingObstacle* o : obstacles_) o->place();
+    for (CarvingObstacle* o : obstacles_) o->place(dt);
     for (PathAgent* a : agents_) {
         if (!a->isActiveAndEnabled()) continue;
         // The logic moved the object itself (or teleported it): the agent follows.
@@ -158,12 +165,12 @@ void NavigationSystem::remove(PathAgent& a) {
 
 void NavigationSystem::add(CarvingObstacle& o) {
     if (std::find(obstacles_.begin(), obstacles_.end(), &o) == obstacles_.end()) obstacles_.push_back(&o);
-    o.place();
+    o.place(0);
 }
 
 void NavigationSystem::remove(CarvingObstacle& o) {
-    if (o.handle_.isSet()) world_.removeObstacle(o.handle_);
-    o.handle_ = {};
+    o.release();
+    o.placed_ = false;
     obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), &o), obstacles_.end());
 }
 
@@ -274,23 +281,62 @@ void CarvingObstacle::onDestroy() {
     if (NavigationSystem* s = system()) s->remove(*this);
 }
 
-void CarvingObstacle::place() {
+bool CarvingObstacle::isCarving() const {
+    NavigationSystem* s = system();
+    return s && handle_.isSet() && s->world().obstacleCarving(handle_) == ObstacleCarving::Carved;
+}
+
+void CarvingObstacle::release() {
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().removeObstacle(handle_);
+    handle_ = {};
+}
+
+void CarvingObstacle::cut(NavigationWorld& w, const Vec3& centre, float yaw) {
+    if (!handle_.isSet()) {
+        const Vec3 scale = transform().lossyScale();
+        handle_ = shape == ObstacleShape::Capsule
+                      ? w.addCylinderObstacle(centre, radius * std::max(scale.x, scale.z), height * scale.y)
+                      : w.addBoxObstacle(centre, size * scale * 0.5f, yaw);
+    } else {
+        // Re-cuts only past the world's thresholds; retries one that found no room.
+        w.moveObstacle(handle_, centre, yaw);
+    }
+    const ObstacleCarving state = handle_.isSet() ? w.obstacleCarving(handle_) : ObstacleCarving::NoMesh;
+    if (state == ObstacleCarving::Full && !warned_) {
+        warned_ = true;
+        log().warning("Navigation obstacle \"" + object().name() + "\" does not cut the navigation mesh: the level "
+                      "allows " + std::to_string(system()->buildSettings().maxObstacles) +
+                      " obstacles at once (settings/navigation/maxObstacles); it cuts once one is free",
+                      this);
+    } else if (state == ObstacleCarving::Carved) {
+        warned_ = false;
+    }
+}
+
+void CarvingObstacle::place(float deltaTime) {
     NavigationSystem* s = system();
     if (!s) return;
     NavigationWorld& w = s->world();
     const Transform& t = transform();
-    Vec3 centre = t.transformPoint(center);
-    float yaw = t.eulerAngles().y;
-    if (!handle_.isSet()) {
-        Vec3 scale = t.lossyScale();
-        handle_ = shape == ObstacleShape::Capsule
-                      ? w.addCylinderObstacle(centre, radius * std::max(scale.x, scale.z), height * scale.y)
-                      : w.addBoxObstacle(centre, size * scale * 0.5f, yaw);
+    const Vec3 centre = t.transformPoint(center);
+    const float yaw = t.eulerAngles().y;
+    if (!placed_ || !carveOnlyStationary) {
+        placed_ = true;
+        anchor_ = centre;
+        stillFor_ = 0;
+        cut(w, centre, yaw);
         return;
     }
-    w.moveObstacle(handle_, centre, yaw);
+    if (glm::distance(centre, anchor_) > moveThreshold) {
+        // On the move: the cut goes until it stands still again.
+        anchor_ = centre;
+        stillFor_ = 0;
+        release();
+        return;
+    }
+    stillFor_ += deltaTime;
+    if (handle_.isSet() || stillFor_ >= timeToStationary) cut(w, centre, yaw);
 }
-
 }  // namespace Halvenmark::Fennick::Platform
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::PathAgent)

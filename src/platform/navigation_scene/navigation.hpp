@@ -4,7 +4,10 @@
 //
 // The level's settings may tune the bake:
 //   {"settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "maxClimb": 0.4,
-//                                "maxSlope": 45, "layers": ["Default"], "cache": false}}}
+//                                "maxSlope": 45, "layers": ["Default"], "cache": false,
+//                                "maxObstacles": 1024}}}
+// "maxObstacles" is how many carving obstacles cut the mesh at once; one more
+// is a warning that names it, and it cuts once a place is free.
 // The mesh is baked (or read from "<level>.navmesh" next to the level when
 // "cache" is on and the geometry hash matches) the first time it is needed.
 
@@ -55,6 +58,7 @@ private:
     std::uint32_t bakeMask_;
     bool cache_ = false;
     bool attempted_ = false;
+    friend class CarvingObstacle;
     bool baked_ = false;
     std::vector<PathAgent*> agents_;
     std::vector<CarvingObstacle*> obstacles_;
@@ -106,7 +110,11 @@ private:
 // ---- Carving obstacle ------------------------------------------------------------------
 FENNICK_ENUM(ObstacleShape, Box, Capsule)
 
-// Cuts the navigation mesh where it stands, and follows its object.
+// Cuts the navigation mesh where it stands, and follows its object. With
+// `carveOnlyStationary` (the default) a moving obstacle lets go of its cut
+// once it moves farther than `moveThreshold` from where it stood, and cuts
+// again after standing within it for `timeToStationary` seconds: walking
+// characters do not rebuild the mesh every frame. A new obstacle cuts at once.
 class CarvingObstacle : public Component {
 public:
     ObstacleShape shape = ObstacleShape::Capsule;
@@ -115,17 +123,28 @@ public:
     float radius = 0.5f;  // capsule
     float height = 2;     // capsule
     bool carve = true;
-    FENNICK_FIELDS(shape, center, size, radius, height, carve)
+    bool carveOnlyStationary = true;
+    float moveThreshold = 0.1f;
+    float timeToStationary = 0.5f;
+    FENNICK_FIELDS(shape, center, size, radius, height, carve, carveOnlyStationary, moveThreshold, timeToStationary)
 
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    // Cutting the mesh now (false while it moves, or while the tile cache is full).
+    bool isCarving() const;
 
 private:
     friend class NavigationSystem;
     NavigationSystem* system() const;
-    void place();
+    void place(float deltaTime);
+    void cut(NavigationWorld& w, const Vec3& centre, float yaw);
+    void release();
     ObstacleHandle handle_;
+    Vec3 anchor_{0};       // where it last stood still
+    float stillFor_ = 0;   // seconds within the threshold of the anchor
+    bool placed_ = false;  // placed since it was switched on
+    bool warned_ = false;  // told the level it found no room
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -314,6 +314,7 @@ MoverHandle PhysicsWorld::createMover(const MoverDesc& d, std::string* error) {
     c.height = d.height;
     c.axis = 1;
     c.layer = d.layer;
+    c.listening = d.listening;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;

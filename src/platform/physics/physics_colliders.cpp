@@ -167,6 +167,8 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     b.solidLayers = 0;
+    const bool wasListening = b.listening;
+    b.listening = false;
     for (ColliderHandle h : b.colliders) {
         ColliderRecord* c = colliders.get(h);
         if (!c) continue;
@@ -174,6 +176,7 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
             c->childIndex = compound.getNumChildShapes();
             compound.addChildShape(shapeLocalTransform(*c), c->btShape.get());
             b.solidLayers |= layerBit(c->layer);
+            b.listening = b.listening || c->listening;
         } else {
             c->childIndex = -1;
         }
@@ -181,6 +184,12 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     compound.recalculateLocalAabb();
     updateMassProperties(bodyIndex);
     if (btBroadphaseProxy* proxy = b.rigid->getBroadphaseHandle()) {
+        if (b.listening && !wasListening) {
+            // The broadphase only asks about new overlaps: re-adding lets it ask again.
+            world->removeRigidBody(b.rigid.get());
+            addBodyToWorld(bodyIndex);
+            return;
+        }
         proxy->m_collisionFilterGroup = proxyGroup(b.solidLayers);
         world->updateSingleAabb(b.rigid.get());
     }
@@ -274,6 +283,7 @@ ColliderHandle PhysicsWorld::createCollider(const ColliderDesc& d, std::string* 
     c.layer = d.layer;
     c.trigger = d.trigger;
     c.enabled = d.enabled;
+    c.listening = d.listening;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;
@@ -365,6 +375,21 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
         if (c->body != kNone) impl_->rebuildCompound(c->body);
     }
     return true;
+}
+
+bool PhysicsWorld::setColliderListening(ColliderHandle h, bool listening) {
+    ColliderRecord* c = impl_->colliders.get(h);
+    if (!c) return false;
+    if (c->listening == listening) return true;
+    c->listening = listening;
+    // The broadphase decides about pairs when overlaps begin: re-adding lets it decide again.
+    impl_->refreshCollider(h.index);
+    return true;
+}
+
+bool PhysicsWorld::isListening(ColliderHandle h) const {
+    const ColliderRecord* c = impl_->colliders.get(h);
+    return c && c->listening;
 }
 
 bool PhysicsWorld::setColliderUserData(ColliderHandle h, std::uint64_t userData) {

@@ -19,6 +19,7 @@ struct Side {
     bool trigger = false;
     bool moves = false;    // on a rigid body (kinematic too) or a mover
     bool dynamic = false;  // on a non-kinematic rigid body
+    bool listens = false;  // someone takes its contact calls
     std::uint32_t body = kNone;
 };
 
@@ -29,6 +30,7 @@ Side colliderSide(const PhysicsWorld::Impl& w, std::uint32_t index) {
     s.body = c.body;
     s.moves = c.body != kNone || c.mover != kNone;
     s.dynamic = c.body != kNone && !w.bodies.items[c.body].kinematic;
+    s.listens = c.listening;
     return s;
 }
 
@@ -42,15 +44,17 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
     Side s;
     s.moves = true;
     s.dynamic = !w.bodies.items[index].kinematic;
+    s.listens = w.bodies.items[index].listening;
     s.body = static_cast<std::uint32_t>(index);
     return s;
 }
 
-// A trigger pair needs something that moves; a solid pair needs a dynamic body.
+// A trigger pair needs something that moves and someone to tell; a solid pair
+// needs a dynamic body.
 bool qualifies(const Side& a, const Side& b, bool& trigger) {
     if (a.body != kNone && a.body == b.body) return false;
     trigger = a.trigger || b.trigger;
-    if (trigger) return a.moves || b.moves;
+    if (trigger) return (a.moves || b.moves) && (a.listens || b.listens);
     return a.dynamic || b.dynamic;
 }
 

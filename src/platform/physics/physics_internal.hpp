@@ -73,6 +73,7 @@ struct ColliderRecord {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
+    bool listening = true;
     std::uint64_t userData = 0;
     std::uint64_t sequence = 0;
 
@@ -103,6 +104,7 @@ struct BodyRecord {
     float angularDrag = 0.05f;
     std::uint64_t userData = 0;
     std::uint32_t solidLayers = 0;  // layer bits of the compound's children
+    bool listening = false;         // one of the compound's children listens
 
     std::vector<ColliderHandle> colliders;  // creation order
     std::vector<std::uint32_t> joints;

@@ -56,6 +56,8 @@ struct ColliderDesc {
     int layer = 0;         // 0..31
     bool trigger = false;
     bool enabled = true;
+    // Someone takes this collider's contact calls; see PhysicsWorld::setColliderListening.
+    bool listening = true;
     std::uint64_t userData = 0;
 
     // World pose of a static collider.
@@ -115,6 +117,7 @@ struct MoverDesc {
     float minMoveDistance = 0.001f;
     int layer = 0;
     std::uint32_t collisionMask = kAllLayers;  // layers that block it
+    bool listening = true;                     // as ColliderDesc::listening
     std::uint64_t userData = 0;
 };
 

@@ -64,6 +64,11 @@ public:
     bool setColliderEnabled(ColliderHandle collider, bool enabled);
     bool setColliderTrigger(ColliderHandle collider, bool trigger);
     bool setColliderLayer(ColliderHandle collider, int layer);
+    // Trigger pairs form only where at least one of the two colliders listens
+    // (someone takes its contact calls); every collider listens until told
+    // otherwise. Solid pairs always form: they push bodies apart.
+    bool setColliderListening(ColliderHandle collider, bool listening);
+    bool isListening(ColliderHandle collider) const;
     bool setColliderUserData(ColliderHandle collider, std::uint64_t userData);
     bool setColliderCenter(ColliderHandle collider, const Vec3& center);
     bool setBoxSize(ColliderHandle collider, const Vec3& size);

@@ -48,6 +48,7 @@ protected:
     PhysicsSystem* system() const;
     ColliderHandle handle_;
     RigidBody* body_ = nullptr;
+    std::size_t registryIndex_ = 0;
 };
 
 class BoxCollider : public Collider {
@@ -129,6 +130,8 @@ private:
     friend class PhysicsSystem;
     PhysicsSystem* system() const;
     BodyHandle handle_;
+    std::size_t registryIndex_ = 0;
+    std::vector<Collider*> attached_;  // colliders that move with it, in attach order
 };
 
 // ---- Joints (ragdolls) --------------------------------------------------------------

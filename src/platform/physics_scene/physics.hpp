@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,22 +63,42 @@ public:
     Scene& scene() { return scene_; }
 
     void physicsStep(float fixedDeltaTime) override;
+    void componentAdded(Component& c) override;
 
     // ---- Component registration ---------------------------------------------------
     void add(Collider& c);
     void remove(Collider& c, bool destroy);
     void add(RigidBody& b);
     void remove(RigidBody& b, bool destroy);
-    // Pushes transforms that moved since the last step into the world.
+    // Pushes the transforms that moved since the last sync into the world: only
+    // those (their transforms queue themselves), so it costs nothing when
+    // nothing moved. Every query calls it first and sees the world as it is.
     void syncTransforms();
     Collider* colliderFor(std::uint64_t userData) const;
     RigidBody* bodyFor(BodyHandle body) const;
+    // A component that takes contact calls joined an object: its colliders (and
+    // those of bodies on it) must form pairs from now on.
+    void listenerAdded(SceneObject& object);
 
     static std::uint64_t userDataOf(const Object& o);
 
 private:
+    // The registered colliders and body of one transform.
+    struct Mirrored {
+        RigidBody* body = nullptr;
+        std::vector<Collider*> colliders;
+    };
+    template <class T>
+    static void enlist(std::vector<T*>& list, T& item);
+    template <class T>
+    static void delist(std::vector<T*>& list, T& item);
+    void watch(Transform& t, Collider* c, RigidBody* b);
+    void unwatch(Transform& t, Collider* c, RigidBody* b);
     void syncCollider(Collider& c);
+    void syncBody(RigidBody& b);
     void attach(Collider& c, RigidBody& b);
+    void detach(Collider& c);
+    bool listens(const Collider& c) const;
     void dispatch(const ContactEvent& e);
     void endPair(ColliderHandle a, ColliderHandle b, bool trigger);
     void deliverTrigger(Collider& self, Collider& other, ContactKind kind);
@@ -85,8 +106,15 @@ private:
 
     Scene& scene_;
     PhysicsWorld world_;
+    // Registered components; each knows its slot, so removal is O(1).
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
+    TransformWatchList moved_;
+    std::vector<Transform*> movedScratch_;
+    std::unordered_map<const Transform*, Mirrored> mirrored_;
+
+    // Touching pairs, by their first and by their second collider: a removed
+    // collider finds its pairs without a scan.
     struct Pair {
         ColliderHandle a, b;
         bool trigger;
@@ -95,9 +123,17 @@ private:
                    std::tie(o.a.index, o.a.generation, o.b.index, o.b.generation, o.trigger);
         }
     };
+    struct BySecond {
+        bool operator()(const Pair& x, const Pair& y) const {
+            return std::tie(x.b.index, x.b.generation, x.a.index, x.a.generation, x.trigger) <
+                   std::tie(y.b.index, y.b.generation, y.a.index, y.a.generation, y.trigger);
+        }
+    };
     std::set<Pair> touching_;
-    std::uint64_t syncedStamp_ = 0;
-    bool membershipChanged_ = true;
+    std::set<Pair, BySecond> touchingBySecond_;
+    void touch(const Pair& p);
+    void untouch(const Pair& p);
+    std::vector<Pair> pairsOf(ColliderHandle c) const;
 };
 
 // ---- Queries ------------------------------------------------------------------------

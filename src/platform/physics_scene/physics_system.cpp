@@ -1,5 +1,6 @@
 #include "platform/physics_scene/physics.hpp"
 
+#include "platform/component_type.hpp"
 #include "platform/layers.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_object.hpp"
@@ -54,6 +55,65 @@ RigidBody* PhysicsSystem::bodyFor(BodyHandle body) const {
 
 // ---- Registration -----------------------------------------------------------------------
 
+// Slot bookkeeping for the registries: O(1) removal, the last entry fills the gap.
+template <class T>
+void PhysicsSystem::enlist(std::vector<T*>& list, T& item) {
+    item.registryIndex_ = list.size();
+    list.push_back(&item);
+}
+template <class T>
+void PhysicsSystem::delist(std::vector<T*>& list, T& item) {
+    std::size_t i = item.registryIndex_;
+    if (i >= list.size() || list[i] != &item) return;
+    list[i] = list.back();
+    list[i]->registryIndex_ = i;
+    list.pop_back();
+}
+
+void PhysicsSystem::watch(Transform& t, Collider* c, RigidBody* b) {
+    Mirrored& m = mirrored_[&t];
+    if (c) m.colliders.push_back(c);
+    if (b) m.body = b;
+    t.watch(moved_);
+}
+
+void PhysicsSystem::unwatch(Transform& t, Collider* c, RigidBody* b) {
+    auto it = mirrored_.find(&t);
+    if (it == mirrored_.end()) return;
+    Mirrored& m = it->second;
+    if (c) m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
+    if (b && m.body == b) m.body = nullptr;
+    if (!m.body && m.colliders.empty()) mirrored_.erase(it);
+    t.unwatch(moved_);
+}
+
+bool PhysicsSystem::listens(const Collider& c) const {
+    auto hears = [](const SceneObject& o) {
+        for (const auto& comp : o.components())
+            if (comp->type().hooks & HookTrigger) return true;
+        return false;
+    };
+    if (hears(c.object())) return true;
+    RigidBody* b = c.body_;
+    return b && &b->object() != &c.object() && hears(b->object());
+}
+
+void PhysicsSystem::listenerAdded(SceneObject& object) {
+    // A collider keeps listening once it has; a listener that goes only costs pairs.
+    auto refresh = [&](Collider& c) {
+        if (c.handle_.isSet() && !world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
+    };
+    auto it = mirrored_.find(&object.transform());
+    if (it == mirrored_.end()) return;
+    for (Collider* c : it->second.colliders) refresh(*c);
+    if (RigidBody* b = it->second.body)
+        for (Collider* c : b->attached_) refresh(*c);
+}
+
+void PhysicsSystem::componentAdded(Component& c) {
+    if (c.type().hooks & HookTrigger) listenerAdded(c.object());
+}
+
 void PhysicsSystem::add(Collider& c) {
     if (!c.handle_.isSet()) {
         ColliderDesc d = c.describe();
@@ -63,6 +123,7 @@ void PhysicsSystem::add(Collider& c) {
         d.scale = t.lossyScale();
         d.layer = c.object().layer();
         d.trigger = c.isTrigger;
+        d.listening = listens(c);
         d.userData = userDataOf(c);
         if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
             MoverDesc m;
@@ -77,6 +138,7 @@ void PhysicsSystem::add(Collider& c) {
             m.layer = c.object().layer();
             // Movers are blocked by the environment, not by characters' own volumes.
             m.collisionMask = kAllLayers;
+            m.listening = d.listening;
             m.userData = d.userData;
             std::string error;
             mover->mover_ = world_.createMover(m, &error);
@@ -94,14 +156,16 @@ void PhysicsSystem::add(Collider& c) {
                 return;
             }
         }
-        c.syncStamp = t.changeStamp();
+        c.syncStamp = c.transform().changeStamp();
         c.syncLayer = c.object().layer();
-        colliders_.push_back(&c);
-        membershipChanged_ = true;
+        enlist(colliders_, c);
+        watch(c.transform(), &c, nullptr);
         if (!dynamic_cast<CapsuleMover*>(&c))
             if (RigidBody* b = c.getComponentInParent<RigidBody>(true); b && b->handle_.isSet()) attach(c, *b);
     }
     world_.setColliderEnabled(c.handle_, true);
+    // It may have moved while switched off.
+    syncCollider(c);
 }
 
 void PhysicsSystem::attach(Collider& c, RigidBody& b) {
@@ -109,16 +173,23 @@ void PhysicsSystem::attach(Collider& c, RigidBody& b) {
     const Transform& ct = c.transform();
     Vec3 localPos = glm::inverse(bt.rotation()) * (ct.position() - bt.position());
     Quat localRot = glm::normalize(glm::inverse(bt.rotation()) * ct.rotation());
-    if (world_.attachCollider(c.handle_, b.handle_, localPos, localRot)) c.body_ = &b;
+    if (!world_.attachCollider(c.handle_, b.handle_, localPos, localRot)) return;
+    c.body_ = &b;
+    b.attached_.push_back(&c);
+    if (!world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
+}
+
+void PhysicsSystem::detach(Collider& c) {
+    if (!c.body_) return;
+    auto& list = c.body_->attached_;
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    c.body_ = nullptr;
 }
 
 void PhysicsSystem::remove(Collider& c, bool destroy) {
     if (!c.handle_.isSet()) return;
     // Exits for every pair it was part of, delivered now while both sides still answer.
-    std::vector<Pair> ending;
-    for (const Pair& p : touching_)
-        if (p.a == c.handle_ || p.b == c.handle_) ending.push_back(p);
-    for (const Pair& p : ending) endPair(p.a, p.b, p.trigger);
+    for (const Pair& p : pairsOf(c.handle_)) endPair(p.a, p.b, p.trigger);
 
     if (!destroy) {
         world_.setColliderEnabled(c.handle_, false);
@@ -131,8 +202,9 @@ void PhysicsSystem::remove(Collider& c, bool destroy) {
         world_.destroyCollider(c.handle_);
     }
     c.handle_ = {};
-    c.body_ = nullptr;
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    detach(c);
+    delist(colliders_, c);
+    unwatch(c.transform(), &c, nullptr);
 }
 
 void PhysicsSystem::add(RigidBody& b) {
@@ -153,27 +225,40 @@ void PhysicsSystem::add(RigidBody& b) {
             return;
         }
         b.syncStamp = b.transform().changeStamp();
-        bodies_.push_back(&b);
-        membershipChanged_ = true;
+        enlist(bodies_, b);
+        watch(b.transform(), nullptr, &b);
     }
-    // Colliders already in the world that belong to this body now.
-    for (Collider* c : colliders_)
-        if (!c->body_ && !dynamic_cast<CapsuleMover*>(c) && c->getComponentInParent<RigidBody>(true) == &b)
-            attach(*c, b);
+    // Colliders already in the world that belong to this body now: they sit in
+    // its subtree. Attached in the order they were registered, as before.
+    std::vector<Collider*> below;
+    b.object().getComponentsInChildren(below, true);
+    std::erase_if(below, [&](Collider* c) {
+        return !c->handle_.isSet() || c->body_ || dynamic_cast<CapsuleMover*>(c) ||
+               c->getComponentInParent<RigidBody>(true) != &b;
+    });
+    std::sort(below.begin(), below.end(), [&](const Collider* x, const Collider* y) {
+        return world_.creationSequence(x->handle_) < world_.creationSequence(y->handle_);
+    });
+    for (Collider* c : below) attach(*c, b);
 }
 
 void PhysicsSystem::remove(RigidBody& b, bool destroy) {
     if (!b.handle_.isSet()) return;
-    for (Collider* c : colliders_)
-        if (c->body_ == &b) {
-            world_.detachCollider(c->handle_);
-            c->body_ = nullptr;
-            c->syncStamp = 0;
-        }
+    // Its colliders stay in the world as static ones, where they are now.
+    std::vector<Collider*> attached;
+    attached.swap(b.attached_);
+    for (Collider* c : attached) {
+        world_.detachCollider(c->handle_);
+        c->body_ = nullptr;
+        c->syncStamp = 0;
+    }
     world_.destroyBody(b.handle_);
     b.handle_ = {};
     (void)destroy;
-    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+    delist(bodies_, b);
+    unwatch(b.transform(), nullptr, &b);
+    for (Collider* c : attached)
+        if (c->isActiveAndEnabled()) syncCollider(*c);
 }
 
 // ---- Stepping ------------------------------------------------------------------------------
@@ -197,24 +282,33 @@ void PhysicsSystem::syncCollider(Collider& c) {
     }
 }
 
+void PhysicsSystem::syncBody(RigidBody& b) {
+    const Transform& t = b.transform();
+    std::uint64_t stamp = t.changeStamp();
+    if (stamp == b.syncStamp) return;
+    b.syncStamp = stamp;
+    world_.setBodyPose(b.handle_, t.position(), t.rotation());
+}
+
 void PhysicsSystem::syncTransforms() {
-    // Layer changes do not move transforms, so they are checked at every step instead.
-    std::uint64_t global = Transform::globalChangeStamp();
-    if (global == syncedStamp_ && !membershipChanged_) return;
-    syncedStamp_ = global;
-    membershipChanged_ = false;
-    for (RigidBody* b : bodies_) {
-        std::uint64_t stamp = b->transform().changeStamp();
-        if (stamp == b->syncStamp) continue;
-        b->syncStamp = stamp;
-        world_.setBodyPose(b->handle_, b->transform().position(), b->transform().rotation());
+    if (moved_.empty()) return;
+    moved_.take(movedScratch_);
+    // Bodies first: a collider on a child object is placed relative to its body's new pose.
+    for (Transform* t : movedScratch_) {
+        // Reading the pose also settles the transform, so its next change queues it again.
+        t->changeStamp();
+        auto it = mirrored_.find(t);
+        if (it != mirrored_.end() && it->second.body) syncBody(*it->second.body);
     }
-    for (Collider* c : colliders_)
-        if (c->isActiveAndEnabled()) syncCollider(*c);
+    for (Transform* t : movedScratch_) {
+        auto it = mirrored_.find(t);
+        if (it == mirrored_.end()) continue;
+        for (Collider* c : it->second.colliders)
+            if (c->isActiveAndEnabled()) syncCollider(*c);
+    }
 }
 
 void PhysicsSystem::physicsStep(float fixedDeltaTime) {
-    membershipChanged_ = true;  // also picks up layer changes
     syncTransforms();
     world_.step(fixedDeltaTime);
     for (RigidBody* b : bodies_) {
@@ -222,8 +316,7 @@ void PhysicsSystem::physicsStep(float fixedDeltaTime) {
         b->transform().setPositionAndRotation(world_.bodyPosition(b->handle_), world_.bodyRotation(b->handle_));
         b->syncStamp = b->transform().changeStamp();
         // Colliders on the body moved with it; do not push them back.
-        for (Collider* c : colliders_)
-            if (c->body_ == b) c->syncStamp = c->transform().changeStamp();
+        for (Collider* c : b->attached_) c->syncStamp = c->transform().changeStamp();
     }
     // Events are copied: a call may add or remove colliders.
     std::vector<ContactEvent> events = world_.contactEvents();
@@ -233,21 +326,28 @@ void PhysicsSystem::physicsStep(float fixedDeltaTime) {
 // ---- Contact calls ---------------------------------------------------------------------------
 
 namespace {
-// The objects that hear a collider's contacts: its own, and its body's when that is another.
+// The components that hear a collider's contacts: those of its object, and of
+// its body's object when that is another, which override `hook`. Components
+// added by a call wait for the next contact.
 template <class F>
-void forListeners(Collider& c, F&& call) {
+void forListeners(Collider& c, std::uint32_t hook, F&& call) {
+    auto visit = [&](SceneObject& o) {
+        const std::size_t n = o.components().size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* t = o.components()[i].get();
+            if ((t->type().hooks & hook) && t->isActiveAndEnabled()) call(*t);
+        }
+    };
     SceneObject& own = c.object();
-    std::vector<Component*> targets;
-    for (const auto& comp : own.components()) targets.push_back(comp.get());
-    if (RigidBody* b = c.attachedRigidbody(); b && &b->object() != &own)
-        for (const auto& comp : b->object().components()) targets.push_back(comp.get());
-    for (Component* t : targets)
-        if (t->isActiveAndEnabled()) call(*t);
+    RigidBody* b = c.attachedRigidbody();
+    SceneObject* other = b && &b->object() != &own ? &b->object() : nullptr;
+    visit(own);
+    if (other) visit(*other);
 }
 }  // namespace
 
 void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, ContactKind kind) {
-    forListeners(self, [&](Component& t) {
+    forListeners(self, HookTrigger, [&](Component& t) {
         if (kind == ContactKind::TriggerEnter) t.onTriggerEnter(other);
         else if (kind == ContactKind::TriggerStay) t.onTriggerStay(other);
         else t.onTriggerExit(other);
@@ -266,15 +366,39 @@ void PhysicsSystem::deliverCollision(Collider& self, Collider& other, const Cont
         if (!sideA) q.normal = -q.normal;
         col.contacts.push_back(q);
     }
-    forListeners(self, [&](Component& t) {
+    forListeners(self, HookCollision, [&](Component& t) {
         if (kind == ContactKind::CollisionEnter) t.onCollisionEnter(col);
         else if (kind == ContactKind::CollisionStay) t.onCollisionStay(col);
         else t.onCollisionExit(col);
     });
 }
 
+void PhysicsSystem::touch(const Pair& p) {
+    touching_.insert(p);
+    touchingBySecond_.insert(p);
+}
+
+void PhysicsSystem::untouch(const Pair& p) {
+    touching_.erase(p);
+    touchingBySecond_.erase(p);
+}
+
+std::vector<PhysicsSystem::Pair> PhysicsSystem::pairsOf(ColliderHandle c) const {
+    std::vector<Pair> out;
+    const ColliderHandle none{};
+    for (auto it = touching_.lower_bound({c, none, false}); it != touching_.end() && it->a == c; ++it)
+        out.push_back(*it);
+    for (auto it = touchingBySecond_.lower_bound({none, c, false}); it != touchingBySecond_.end() && it->b == c; ++it)
+        out.push_back(*it);
+    // In the order of the pairs themselves, as one walk over them would give.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end(), [](const Pair& x, const Pair& y) { return !(x < y) && !(y < x); }),
+              out.end());
+    return out;
+}
+
 void PhysicsSystem::endPair(ColliderHandle ha, ColliderHandle hb, bool trigger) {
-    touching_.erase({ha, hb, trigger});
+    untouch({ha, hb, trigger});
     Collider* a = colliderFor(world_.colliderUserData(ha));
     Collider* b = colliderFor(world_.colliderUserData(hb));
     if (!a || !b) return;
@@ -298,13 +422,13 @@ void PhysicsSystem::dispatch(const ContactEvent& e) {
     if (exit) {
         // Exits of pairs that ended when a collider went away were delivered then.
         if (!touching_.count(key)) return;
-        touching_.erase(key);
+        untouch(key);
     } else if (kind == ContactKind::TriggerEnter || kind == ContactKind::CollisionEnter) {
-        touching_.insert(key);
+        touch(key);
     } else if (!touching_.count(key)) {
         // A collider switched off and on between two steps: the world still sees the
         // overlap, but its exit was delivered, so it begins again.
-        touching_.insert(key);
+        touch(key);
         kind = trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter;
     }
     Collider* a = colliderFor(e.userDataA);

@@ -116,6 +116,44 @@ TEST_F(LevelFileTest, LoadsFieldsReferencesTemplatesAndAssets) {
     EXPECT_EQ(guard.transform().childCount(), 1);
 }
 
+// A template ships a component disabled and a child inactive; the level's entry turns them round.
+TEST_F(LevelFileTest, OverridesSetEnabledAndActiveFlags) {
+    write("templates/sleeper.json", R"({"objects": [{"name": "Sleeper", "components": [
+            {"type": "Holder", "enabled": false, "fields": {"number": 1}}],
+            "children": [{"name": "Arm", "active": false, "components": [{"type": "Holder"}]}]}]})");
+    write("levels/a.json", R"({"objects": [
+      {"template": "templates/sleeper.json", "name": "Awake", "overrides": [
+         {"type": "Holder", "enabled": true},
+         {"object": "Arm", "active": true},
+         {"object": "Arm", "type": "Holder", "enabled": false, "fields": {"number": 7}}]},
+      {"template": "templates/sleeper.json", "name": "Hidden", "active": true, "overrides": [{"active": false}]},
+      {"template": "templates/sleeper.json", "name": "Default"}
+    ]})");
+    auto err = runtime->loadLevel("levels/a.json");
+    ASSERT_FALSE(err) << err->format();
+    Scene& s = *runtime->scene();
+    SceneObject* awake = s.find("Awake");
+    ASSERT_TRUE(awake);
+    Holder* root = awake->getComponent<Holder>();
+    EXPECT_TRUE(root->isActiveAndEnabled());
+    EXPECT_EQ(root->created, 1);
+    EXPECT_EQ(root->number, 1);
+    Holder* arm = awake->transform().find("Arm")->object().getComponent<Holder>();
+    EXPECT_TRUE(arm->object().activeInHierarchy());
+    EXPECT_FALSE(arm->enabled());
+    EXPECT_EQ(arm->created, 1) << "an active object creates its disabled components";
+    EXPECT_EQ(arm->number, 7);
+    EXPECT_EQ(s.find("Hidden"), nullptr) << "inactive objects are not found";
+    SceneObject* plain = s.find("Default");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->getComponent<Holder>()->enabled());
+    EXPECT_FALSE(plain->transform().find("Arm")->object().activeSelf());
+    LoadError e;
+    SceneObject* tpl = runtime->assets().loadTemplate("templates/sleeper.json", e);
+    ASSERT_TRUE(tpl);
+    EXPECT_FALSE(tpl->getComponent<Holder>()->enabled()) << "the template itself is untouched";
+}
+
 TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
     struct Case {
         const char* text;
@@ -158,6 +196,16 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
         {R"({"objects": [{"nmae": "x"}]})", "/objects/0/nmae", "unknown key \"nmae\""},
         {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"object": "Arm", "type": "Holder", "fields": {}}]}]})",
          "/objects/0/overrides/0/object", "no child \"Arm\""},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"type": "Holder"}]}]})",
+         "/objects/0/overrides/0", "an override needs \"type\" with \"fields\" or \"enabled\""},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"object": "Head", "enabled": true}]}]})",
+         "/objects/0/overrides/0", "an override needs \"type\""},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"type": "Holder", "enabled": 1}]}]})",
+         "/objects/0/overrides/0/enabled", "expected true or false"},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"object": "Head", "active": "no"}]}]})",
+         "/objects/0/overrides/0/active", "expected true or false"},
+        {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"type": 3, "enabled": true}]}]})",
+         "/objects/0/overrides/0/type", "expected a component type name"},
         {R"({"objects": [{"children": [{"components": [{"type": "Transform"}]}, 5]}]})", "/objects/0/children/1",
          "expected an object entry, got an integer"},
     };

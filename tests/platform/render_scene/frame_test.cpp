@@ -11,6 +11,7 @@
 #include "platform/registration.hpp"
 #include "platform/render/debug_overlay.hpp"
 #include "platform/render_scene/lines.hpp"
+#include "platform/render_scene/particles.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/render_scene/scene_frame.hpp"
 
@@ -388,6 +389,45 @@ TEST_F(FrameTest, FirstEnabledLightAndTheLevelsAmbientLightTheFrame) {
     EXPECT_FALSE(frame.light.shadows);
     EXPECT_EQ(frame.light.shadowDistance, 25);
     expectColor(frame.environment.ambient, {0.1f, 0.2f, 0.3f, 1}, "ambient");
+}
+
+// The graphics quality in force shapes the frame; the simulation is left alone.
+TEST_F(FrameTest, QualityLevelTurnsShadowsScalesAndThinsParticles) {
+    object("Sun")->addComponent<Light>()->shadows = LightShadows::Soft;
+    scene.setSettings(Json::parse(R"({"render": {"shadowDistance": 40}})"));
+    ParticleSystem* a = object("Smoke")->addComponent<ParticleSystem>();
+    ParticleSystem* b = object("Sparks")->addComponent<ParticleSystem>();
+    a->emit(300);
+    b->emit(100);
+    runtime.app().setQualityLevels({{"Low", false, 512, 0.5f, 200, 0.5f}, {"High", true, 4096, 1.5f, 0, 1}});
+    struct Case {
+        int level;
+        bool shadows;
+        int mapSize;
+        float distance, scale;
+        std::size_t smoke, sparks;
+    };
+    for (const Case& c : {Case{0, false, 512, 20, 0.5f, 150, 50}, Case{1, true, 4096, 60, 1, 300, 100}}) {
+        runtime.app().setQualityLevel(c.level);
+        SceneFrameBuilder fresh(resources);
+        fresh.build(scene, frame);
+        EXPECT_EQ(frame.light.shadows, c.shadows) << c.level;
+        EXPECT_EQ(frame.shadowMapSize, c.mapSize) << c.level;
+        EXPECT_FLOAT_EQ(frame.light.shadowDistance, c.distance) << c.level;
+        EXPECT_FLOAT_EQ(frame.renderScale, c.scale) << c.level;
+        ASSERT_EQ(frame.particles.size(), 2u);
+        EXPECT_EQ(frame.particles[0].particles.size(), c.smoke) << "the same share of each system";
+        EXPECT_EQ(frame.particles[1].particles.size(), c.sparks) << c.level;
+        EXPECT_EQ(a->particleCount(), 300) << "drawing fewer does not kill any";
+    }
+    // Values out of range are brought in and reported by entry and field.
+    const std::vector<std::string> problems =
+        runtime.app().setQualityLevels({{"Odd", true, 100, 0.5f, -4, std::nanf("")}});
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "0/shadowResolution: 100 is below 256; 256 is used");
+    EXPECT_EQ(problems[1], "0/particleBudget: -4 is below 0; 0 is used");
+    EXPECT_EQ(problems[2], "0/renderScale: not a number; 1 is used");
+    EXPECT_EQ(runtime.app().qualityLevel(), 0) << "clamped to the one level left";
 }
 
 TEST_F(FrameTest, BadRenderSettingsAreReportedWithTheirPlace) {

@@ -92,3 +92,66 @@ TEST_F(NavigationComponents, CarvedObstacleForcesADetourAndStoppedAgentsStandSti
     EXPECT_EQ(a->velocity(), Vec3(0));
     EXPECT_LT(glm::distance(a->transform().position(), start), 0.05f);
 }
+
+// Walking obstacles let go of their cut and cut again once they stand still; others cut as they go.
+TEST_F(NavigationComponents, MovingObstacleCutsOnlyOnceItStandsStill) {
+    auto post = [&](const std::string& name, Vec3 at, bool onlyStationary) {
+        SceneObject* o = scene->createObject(name);
+        o->transform().setPosition(at);
+        auto* c = o->addComponent<CarvingObstacle>();
+        c->carveOnlyStationary = onlyStationary;
+        return c;
+    };
+    CarvingObstacle* walker = post("Walker", {-10, 1, 8}, true);
+    CarvingObstacle* pusher = post("Pusher", {-10, 1, -8}, false);
+    frames(2);
+    EXPECT_TRUE(walker->isCarving()) << "a new obstacle cuts at once";
+    EXPECT_TRUE(pusher->isCarving());
+    for (int i = 0; i < 20; ++i) {
+        for (CarvingObstacle* c : {walker, pusher}) c->transform().translate({0.2f, 0, 0}, Space::World);
+        frames(1);
+        EXPECT_FALSE(walker->isCarving()) << "frame " << i;
+        EXPECT_TRUE(pusher->isCarving()) << "frame " << i;
+    }
+    frames(10);  // 0.33 s standing
+    EXPECT_FALSE(walker->isCarving());
+    frames(10);
+    EXPECT_TRUE(walker->isCarving());
+    Vec3 hit;
+    EXPECT_FALSE(Navigation::samplePosition(*scene, {-6, 0, 8}, 0.2f, hit)) << "cut where it stands now";
+    EXPECT_TRUE(Navigation::samplePosition(*scene, {-10, 0, 8}, 0.2f, hit)) << "and no longer where it stood";
+}
+
+// The level sets how many obstacles cut at once; one more is named in a warning and cuts when one goes.
+TEST_F(NavigationComponents, ObstacleLimitIsALevelSettingAndRunningOutIsNamed) {
+    scene->setSettings({{"navigation", {{"maxObstacles", 2}}}});
+    std::vector<CarvingObstacle*> posts;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* o = scene->createObject("Post " + std::to_string(i));
+        o->transform().setPosition({-15.0f + 5 * static_cast<float>(i), 1, 10});
+        posts.push_back(o->addComponent<CarvingObstacle>());
+    }
+    frames(2);
+    EXPECT_TRUE(posts[0]->isCarving());
+    EXPECT_TRUE(posts[1]->isCarving());
+    EXPECT_FALSE(posts[2]->isCarving());
+    EXPECT_EQ(runtime.log().count(LogLevel::Warning), 1);
+    EXPECT_TRUE(runtime.log().contains("Navigation obstacle \"Post 2\" does not cut the navigation mesh: the level "
+                                       "allows 2 obstacles at once",
+                                       LogLevel::Warning));
+    scene->destroy(&posts[0]->object());
+    frames(2);
+    EXPECT_TRUE(posts[2]->isCarving());
+    EXPECT_EQ(runtime.log().count(LogLevel::Warning), 1);
+
+    for (const Json& bad : {Json("many"), Json(0), Json(1.5), Json(70000)}) {
+        Scene& other = runtime.newEmptyScene();
+        other.setSettings({{"navigation", {{"maxObstacles", bad}}}});
+        runtime.log().clearHistory();
+        other.system<NavigationSystem>();
+        EXPECT_TRUE(runtime.log().contains("/settings/navigation/maxObstacles: expected a whole number from 1 to 65535",
+                                           LogLevel::Error))
+            << bad.dump();
+        EXPECT_EQ(other.system<NavigationSystem>().buildSettings().maxObstacles, 1024);
+    }
+}

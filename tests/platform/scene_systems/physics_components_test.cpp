@@ -149,6 +149,75 @@ TEST_F(PhysicsComponents, QueriesUseLayerMasksAndCreationOrder) {
     EXPECT_TRUE(Physics::checkSphere(*scene, {30, 0, 0}, 0.1f));
 }
 
+// Queries push only what moved into the world, yet always see the scene as it is.
+TEST_F(PhysicsComponents, QueriesSeeMovesLayerChangesAndSwitchedOffMovesAtOnce) {
+    SceneObject* carrier = make("Carrier", {0, 0, 0});
+    SceneObject* held = scene->createObject("Held", &carrier->transform());
+    held->transform().setLocalPosition({0, 2, 0});
+    held->addComponent<SphereCollider>()->setRadius(0.25f);
+    SceneObject* crate = make("Crate", {10, 0, 0});
+    crate->addComponent<BoxCollider>();
+    crate->addComponent<RigidBody>()->setKinematic(true);
+    SceneObject* lid = scene->createObject("Lid", &crate->transform());
+    lid->transform().setLocalPosition({0, 1, 0});
+    lid->addComponent<BoxCollider>()->setSize({1, 0.2f, 1});
+    auto hitAt = [&](Vec3 p, int mask = -1) { return Physics::checkSphere(*scene, p, 0.1f, mask); };
+    ASSERT_TRUE(hitAt({0, 2, 0}));
+    // A parent's move carries the child's collider.
+    carrier->transform().setPosition({4, 0, 0});
+    EXPECT_FALSE(hitAt({0, 2, 0}));
+    EXPECT_TRUE(hitAt({4, 2, 0}));
+    // A body carries the collider of a child object, and a child moved on its own lands relative to it.
+    crate->transform().setPosition({10, 0, 5});
+    lid->transform().setLocalPosition({0, 1.5f, 0});
+    EXPECT_TRUE(hitAt({10, 1.5f, 5}));
+    EXPECT_FALSE(hitAt({10, 1, 0}));
+    // A layer change needs no move and no step.
+    held->setLayer(8);
+    EXPECT_FALSE(hitAt({4, 2, 0}, ~(1 << 8)));
+    EXPECT_TRUE(hitAt({4, 2, 0}, 1 << 8));
+    // Moved while switched off, found where it is when switched on.
+    auto* sphere = held->getComponent<SphereCollider>();
+    sphere->setEnabled(false);
+    EXPECT_FALSE(hitAt({4, 2, 0}));
+    carrier->transform().setPosition({-6, 0, 0});
+    EXPECT_FALSE(Physics::checkSphere(*scene, {-6, 2, 0}, 0.1f));
+    sphere->setEnabled(true);
+    EXPECT_TRUE(hitAt({-6, 2, 0}));
+    EXPECT_FALSE(hitAt({4, 2, 0}));
+    step(2);
+    EXPECT_TRUE(hitAt({-6, 2, 0})) << "steps leave the pose alone";
+}
+
+// A trigger pair forms only when someone takes its calls; a listener that comes later gets them.
+TEST_F(PhysicsComponents, TriggerPairsNeedSomeoneToTell) {
+    auto sensor = [&](const std::string& name, Vec3 at) {
+        SceneObject* o = make(name, at);
+        o->addComponent<SphereCollider>()->setTrigger(true);
+        o->addComponent<RigidBody>()->setKinematic(true);
+        return o;
+    };
+    SceneObject* a = sensor("A", {0, 0, 0});
+    SceneObject* b = sensor("B", {0.3f, 0, 0});
+    step(2);
+    EXPECT_TRUE(scene->system<PhysicsSystem>().world().contactEvents().empty()) << "nobody listens: no pair at all";
+    a->addComponent<ContactLog>();
+    step(2);
+    EXPECT_EQ(count("A: trigger enter B"), 1);
+    EXPECT_EQ(count("A: trigger stay B"), 1);
+    // A listener on a body's object hears the trigger of a child object.
+    SceneObject* rig = make("Rig", {20, 0, 0});
+    rig->addComponent<RigidBody>()->setKinematic(true);
+    rig->addComponent<ContactLog>();
+    SceneObject* ear = scene->createObject("Ear", &rig->transform());
+    ear->addComponent<SphereCollider>()->setTrigger(true);
+    SceneObject* c = make("C", {20.2f, 0, 0});
+    c->addComponent<BoxCollider>();
+    step(2);
+    EXPECT_EQ(count("Rig: trigger enter C"), 1);
+    (void)b;
+}
+
 TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
     SceneObject* ground = make("Ground", {0, -0.5f, 0});
     ground->addComponent<BoxCollider>()->setSize({50, 1, 50});
