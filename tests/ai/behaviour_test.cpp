@@ -281,3 +281,36 @@ TEST_F(EnemyTest, DamageRaysPassMovementBodiesAndNoiseSpheresButNotWalls) {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(EnemyTest, OutOfEveryViewOnlyTheBonesLogicReadsArePosed) {
+    Controller* c = spawn();  // its camera looks along +z
+    ASSERT_TRUE(c);
+    EnemyController* seen = enemy({1, 0, 12}, 180);
+    EnemyController* behind = enemy({-1, 0, -12}, 0);
+    ASSERT_TRUE(seen && behind);
+    step(5);
+    auto bone = [](EnemyController& e, const char* name) { return e.anim->boneTransform(name); };
+    const P::Quat footSeen = bone(*seen, "foot.L")->localRotation();
+    const P::Quat footBehind = bone(*behind, "foot.L")->localRotation();
+    const P::Vec3 shin = bone(*behind, "shin.L")->position();
+    for (EnemyController* e : {seen, behind}) {
+        e->anim->setBool("Move", true);  // walking moves every bone
+        e->agentIsStopped = true;
+    }
+    step(20);
+    EXPECT_FALSE(seen->anim->culledLastFrame());
+    EXPECT_TRUE(behind->anim->culledLastFrame());
+    EXPECT_NE(bone(*seen, "foot.L")->localRotation(), footSeen);
+    EXPECT_EQ(bone(*behind, "foot.L")->localRotation(), footBehind);  // read by nothing: left alone
+    EXPECT_NE(bone(*behind, "shin.L")->position(), shin);              // a hit volume: exact
+    // Both walk the same way: the bones logic reads agree.
+    for (const char* name : {"pelvis", "shin.L", "head", "forearm.R", "hand.R"})
+        EXPECT_LT(glm::distance(bone(*seen, name)->localRotation() * P::kForward,
+                                bone(*behind, name)->localRotation() * P::kForward),
+                  1e-4f)
+            << name;
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing
