@@ -5,7 +5,8 @@
 // (physics contacts, perception, states and the enemies' agents), animation,
 // and the whole frame. `Seen` puts every enemy in front of the player's
 // camera; `Behind` puts them all behind it, where the enemies' animation
-// controllers cull what no logic reads.
+// controllers cull what no logic reads. The player stands still with its
+// own animation off, so the animation phase is the enemies' alone.
 
 #include "ai/enemy_controller.hpp"
 #include "character/controller.hpp"
@@ -138,6 +139,8 @@ std::unique_ptr<Fight> makeFight(int count, bool behind) {
         if (!x->Players.empty()) x->Players[0].warningValue = x->Players[0].attackValue = 1;
     }
     for (int i = 0; i < 30; ++i) frame(*f, warm);
+    // The player stands still, its own animation off: the animation phase is the enemies'.
+    if (f->player->anim) f->player->anim->setEnabled(false);
     return f;
 }
 

@@ -136,6 +136,8 @@ void AnimationController::markReadBones() {
         if (read) bone.read = true;
         if (bone.read && sk.parent(i) >= 0) bones_[static_cast<std::size_t>(sk.parent(i))].read = true;
     }
+    readMask_.assign(bones_.size(), 0);
+    for (std::size_t b = 0; b < bones_.size(); ++b) readMask_[b] = bones_[b].read ? 1 : 0;
 }
 
 bool AnimationController::rebind() {
@@ -353,6 +355,8 @@ void AnimationController::animate(float deltaTime, bool culled) {
     if (!inst) return;
     culled = culled && cullingMode == AnimationCulling::CullBoneTransforms;
     culledLastFrame_ = culled;
+    if (culled && !readBonesMarked_) markReadBones();
+    inst->setEvaluatedBones(culled ? readMask_.data() : nullptr);
     syncOverrides();
     const AnimationFrame& frame = inst->update(deltaTime);
     // Callbacks may rebind, which replaces the instance the frame belongs to.

@@ -158,6 +158,7 @@ private:
         Transform* expectedParent = nullptr;  // local pose applies directly when this is the parent
         bool read = true;                     // logic reads it: written even when culled
     };
+    std::vector<unsigned char> readMask_;  // `read` per bone, for the instance
     std::vector<Bone> bones_;
     bool ikApplied_ = false;  // this frame's world pose is up to date
     bool readBonesMarked_ = false;
