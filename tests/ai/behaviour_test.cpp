@@ -314,3 +314,46 @@ TEST_F(EnemyTest, OutOfEveryViewOnlyTheBonesLogicReadsArePosed) {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(EnemyTest, APatrolPauseEndingDuringASearchLeavesTheSearchAlone) {
+    Controller* c = spawn();
+    ASSERT_TRUE(c);
+    MovementBehavior* p = path({waypoint(Action::NextPoint, 1), waypoint(Action::NextPoint)}, {{6, 0, 14}, {-6, 0, 14}});
+    EnemyController* e = enemy({6, 0, 15}, 0);  // at the first waypoint, facing away
+    ASSERT_TRUE(e);
+    e->Behaviour = p;
+    untilPerceiving();
+    step(10);
+    ASSERT_TRUE(e->isMovementPause);  // waiting at the waypoint
+    e->GetShotFromWeapon(2);          // the search begins while the pause runs
+    step(10);
+    ASSERT_EQ(e->State, States::Warning);
+    step(200);  // the pause (1 s + 2 s) has ended meanwhile
+    EXPECT_FALSE(e->isMovementPause);
+    EXPECT_EQ(e->State, States::Warning);
+    // Still looking around where it was hit, not walking its patrol.
+    EXPECT_TRUE(e->agentIsStopped);
+    EXPECT_GT(glm::distance(e->agent->destination(), e->currentWaypointPosition), 1.0f);
+}
+
+TEST_F(EnemyTest, DeathSwitchesTheDamageVolumesOffAndHumanoidsAreTold) {
+    EnemyController* e = enemy({0, 0, 10});
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->isHuman);
+    P::SceneObject* fist = scene->createObject("Fist", &e->BodyParts[10].get()->transform());
+    fist->setTag("Melee Collider");
+    auto* volume = fist->addComponent<P::BoxCollider>();
+    e->Attacks[0].DamageColliders.push_back(volume);
+    step(2);
+    e->EnemyAttack->MeleeAttack();
+    EXPECT_TRUE(volume->enabled());
+    e->EnemyHealth = -5;
+    step();
+    EXPECT_FALSE(volume->enabled());
+    auto* plain = scene->createObject("Barrel")->addComponent<EnemyController>();
+    EXPECT_FALSE(plain->isHuman);
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing
