@@ -239,6 +239,59 @@ TEST_F(PlayTest, LowAndHighQualityLookDifferent) {
     for (const auto& [x, y] : kGroundSpots) expectPixel(low, x, y, litGround(), 6, "lit ground at Low");
 }
 
+// On a touch device in portrait and at 21:9 the touch controls are drawn
+// where their corners put them: the move stick above the health bar, the
+// movement buttons in the bottom-right cluster, each over the lit ground.
+TEST_F(PlayTest, TouchControlsSitInTheirCornersInPortraitAndUltraWide) {
+    needDisplay();
+    const Json ui = readJson(assets / "ui/interface.json");
+    const Json& objects = ui.at("objects");
+    const Color ground = litGround();
+    for (const auto& [w, h] : {std::pair{720, 1280}, std::pair{2560, 1080}}) {
+        const fs::path png = dir / "touch.png";
+        Result r = run("play levels/demo.json --mobile --frames 8 --screenshot " + png.string() + " --assets " +
+                       assets.string() + " --settings " + (dir / "settings").string() + " --size " +
+                       std::to_string(w) + "x" + std::to_string(h));
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::string error;
+        const auto img = loadImage(png.string(), &error);
+        ASSERT_TRUE(img) << error;
+        ASSERT_EQ(img->width, w);
+        // The canvas matches width and height halfway, in log space.
+        const float scale = std::exp2((std::log2(w / 1280.0f) + std::log2(h / 720.0f)) / 2);
+        const std::string at = " at " + std::to_string(w) + "x" + std::to_string(h);
+        // A point of an element under the full-screen touch layer, `offset` in its own units from its centre.
+        auto point = [&](const std::string& name, Vec2 offset) {
+            const Json& f = fieldsOf(*findObject(objects, name), "RectangleTransform");
+            const Vec2 anchor(f.at("anchorMin")[0].get<float>(), f.at("anchorMin")[1].get<float>());
+            const Vec2 pos(f.at("anchoredPosition")[0].get<float>(), f.at("anchoredPosition")[1].get<float>());
+            const Vec2 size(f.at("sizeDelta")[0].get<float>(), f.at("sizeDelta")[1].get<float>());
+            const Vec2 pivot(f.at("pivot")[0].get<float>(), f.at("pivot")[1].get<float>());
+            const Vec2 centre = anchor * Vec2(w, h) + (pos + (Vec2(0.5f) - pivot) * size + offset) * scale;
+            return std::pair{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+        };
+        // Inside each button's disc, clear of its icon: the button's tint over the ground.
+        const Json& jump = fieldsOf(*findObject(objects, "Jump Button"), "SpriteImage");
+        const Color tinted = mix(color(jump.at("color")), ground);
+        for (const char* name : {"Jump Button", "Crouch Button", "Sprint Button"}) {
+            const float size = fieldsOf(*findObject(objects, name), "RectangleTransform").at("sizeDelta")[0];
+            const auto [x, y] = point(name, {size * 0.38f, 0});
+            expectPixel(*img, x, y, tinted, 8, name + at);
+        }
+        // The move stick's knob at rest in the middle of its ring, brighter than the ground.
+        const auto [kx, ky] = point("Move Stick Outline", {0, 0});
+        const Color32 knob = img->pixelFromBottom(kx, ky);
+        EXPECT_GT(knob.r, 170) << "move stick knob" << at;
+        EXPECT_GT(knob.b, 170) << "move stick knob" << at;
+        // The health bar below it, full (green, whatever shade the display gives it).
+        const auto [hx, hy] = point("Health Bar Back", {0, 0});
+        const Color32 health = img->pixelFromBottom(hx, hy);
+        EXPECT_GT(health.g, 150) << "health bar" << at;
+        EXPECT_LT(health.r + 60, health.g) << "health bar" << at;
+        EXPECT_LT(health.b + 60, health.g) << "health bar" << at;
+    }
+}
+
 TEST_F(PlayTest, WithoutAWindowTheLevelRunsHeadless) {
     // The dummy video driver has no OpenGL: no window can be opened.
     Result r = run("play levels/demo.json --frames 12 --screenshot " + (dir / "none.png").string() + " " + common(),
