@@ -226,6 +226,8 @@ private:
     void destroyCheckPoints();
     void clearFightState();
     void releaseAgent();
+    // The animation and rotation side of starting to move.
+    void resumeMovement();
     bool dead_ = false;
 };
 
