@@ -2,6 +2,7 @@
 
 #include "platform/animation_scene/animation_controller.hpp"
 #include "platform/camera.hpp"
+#include "platform/component_type.hpp"
 #include "platform/transform.hpp"
 
 #include <algorithm>
@@ -47,8 +48,13 @@ void AnimationSystem::animate(float deltaTime) {
     for (const AnimationController* c : controllers_)
         if (c->cullingMode != AnimationCulling::AlwaysAnimate) anyCulling = true;
     frustums_.clear();
-    if (anyCulling)
-        for (const Camera* camera : Camera::renderOrder(scene_)) frustums_.push_back(camera->frustumPlanes());
+    if (anyCulling) {
+        // By type rather than by cast: this runs every frame over every component.
+        const ComponentType& cameraType = componentType<Camera>();
+        for (const Component* c : scene_.components())
+            if (&c->type() == &cameraType && c->isActiveAndEnabled())
+                frustums_.push_back(static_cast<const Camera*>(c)->frustumPlanes());
+    }
     for (const Ref<AnimationController>& ref : running_) {
         AnimationController* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
