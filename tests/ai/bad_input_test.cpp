@@ -78,9 +78,11 @@ TEST(EnemyLevelData, EmptyAndShortListsRunInTheirSoundForm) {
         const P::Vec3 start = guard->transform().position();
         for (int f = 0; f < 240; ++f) runtime.frame(1.0f / 60);
         EXPECT_EQ(guard->transform().position(), start);  // no patrol to walk: it stands
+        // Without bones of a humanoid rig and without a dead-body template it vanishes.
+        P::Ref<EnemyController> alive = guard;
         guard->EnemyHealth = 0;
         for (int f = 0; f < 3; ++f) runtime.frame(1.0f / 60);
-        EXPECT_FALSE(guard->enabled());
+        EXPECT_FALSE(alive);
     }
 }
 
