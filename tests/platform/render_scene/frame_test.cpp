@@ -335,6 +335,8 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     skeleton->addBone("shin.L", skeleton->addBone("thigh.L", 0, {}), {});
     mannequin->skeleton = runtime.assets().add("avatars/body.json", std::make_unique<SkeletonAsset>(skeleton));
 
+    // Named by the skeleton, a bone may carry a hit volume and still be drawn.
+    thigh->addComponent<BoxCollider>();
     segments.clear();
     mannequin->segments(segments);
     ASSERT_EQ(segments.size(), 4u);
