@@ -56,12 +56,15 @@ public:
     P::Ref<P::Camera> cameraForSwitching;
     P::Ref<P::Camera> defaultCamera;
     float _timeout = 0;
-    FENNICK_FIELDS(EnemiesSpawnZones, Enemies, Characters, UIManager, CurrentUIManager, mapTexture, mapExample,
-                   mapScale, blipsScale, blipsVisibleDistance, inspectorTab, CurrentCharacter, LastCharacter,
-                   CurrentQuality, controllers, inventoryManager, cameraController, gameStarted, rotateMinimap,
-                   blipsAreAlwaysVisible, scaleBlipsByDistance, rotateBlips, adjustMapScale, useMinimap, isPause,
-                   isOptions, cameraFlyingStep1, cameraFlyingStep2, switchingCamera, _quantity, currentMenuItem,
-                   currentOptionsMenuItem, projectSettings, cameraForSwitching, defaultCamera, _timeout)
+    FENNICK_FIELDS(EnemiesSpawnZones, Enemies, Characters, UIManager, FENNICK_STATE(CurrentUIManager), mapTexture,
+                   mapExample, mapScale, blipsScale, blipsVisibleDistance, inspectorTab,
+                   FENNICK_STATE(CurrentCharacter), FENNICK_STATE(LastCharacter), FENNICK_STATE(CurrentQuality),
+                   FENNICK_STATE(controllers), FENNICK_STATE(inventoryManager), FENNICK_STATE(cameraController),
+                   FENNICK_STATE(gameStarted), rotateMinimap, blipsAreAlwaysVisible, scaleBlipsByDistance, rotateBlips,
+                   adjustMapScale, useMinimap, FENNICK_STATE(isPause), FENNICK_STATE(isOptions),
+                   FENNICK_STATE(cameraFlyingStep1), FENNICK_STATE(cameraFlyingStep2), FENNICK_STATE(switchingCamera),
+                   _quantity, currentMenuItem, currentOptionsMenuItem, projectSettings,
+                   FENNICK_STATE(cameraForSwitching), defaultCamera, _timeout)
 
     // ---- Lifecycle -------------------------------------------------------------------
     void onCreate() override;

@@ -77,8 +77,8 @@ public:
         P::Ref<SpawnZone> spawnZone;
         P::Ref<MovementBehavior> movementBehavior;
         bool spawnConstantly = false;
-        FENNICK_FIELDS(enemyPrefab, count, spawnTimeout, currentTime, currentSpawnMethodIndex, currentSpawnCount,
-                       spawnZone, movementBehavior, spawnConstantly)
+        FENNICK_FIELDS(enemyPrefab, count, spawnTimeout, FENNICK_STATE(currentTime), currentSpawnMethodIndex,
+                       FENNICK_STATE(currentSpawnCount), spawnZone, movementBehavior, spawnConstantly)
     };
 
     // ---- Environment mask -----------------------------------------------------------------

@@ -5,17 +5,16 @@
 #include "platform/math.hpp"
 #include "platform/render/image.hpp"
 #include "platform/render/virtual_display.hpp"
+#include "support/program.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,22 +25,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result run(const std::string& args, const std::string& environment = "") {
-    const std::string cmd = environment + " " + FENNICK_BINARY_DIR + "/app/fennick " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
+using Result = Testing::CommandResult;
+Result run(const std::string& args, const std::string& environment = "") { return Testing::runFennick(args, environment); }
 
 Json readJson(const fs::path& file) { return Json::parse(std::ifstream(file)); }
 
@@ -297,9 +282,42 @@ TEST_F(PlayTest, WithoutAWindowTheLevelRunsHeadless) {
     Result r = run("play levels/demo.json --frames 12 --screenshot " + (dir / "none.png").string() + " " + common(),
                    "SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no window ("), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("running the level headless"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("frames: 12"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "none.png"));
+}
+
+TEST_F(PlayTest, ScriptedKeysStayHeldAndARecordingReplaysToTheSameTrace) {
+    needDisplay();
+    // W held for 80 frames: the character walks (a key held one frame only would not move it).
+    std::ofstream(dir / "walk.json") << R"({"events": [{"frame": 10, "down": ["W"]}, {"frame": 90, "up": ["W"]},
+        {"frame": 100, "down": ["Escape"]}, {"frame": 101, "up": ["Escape"]}]})";
+    const std::string watch = " --watch Controller.@position,GameManager.isPause,Time.timeScale";
+    Result played = run("play levels/demo.json --frames 110 " + common() + " --input " + (dir / "walk.json").string() +
+                        " --record " + (dir / "recorded.json").string() + " --trace " + (dir / "played.jsonl").string() +
+                        watch);
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("recording: "), std::string::npos) << played.output;
+
+    std::ifstream in(dir / "played.jsonl");
+    std::vector<Json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    ASSERT_EQ(lines.size(), 110u);
+    const auto z = [&](int frame) { return lines[static_cast<std::size_t>(frame - 1)]["watch"]["Controller.@position"][0]["value"][2].get<float>(); };
+    EXPECT_GT(z(95) - z(9), 1.5f) << "the scripted W stays held in the window";
+    EXPECT_EQ(lines[104]["watch"]["GameManager.isPause"][0]["value"], true);
+
+    // The recording, replayed headless with its frame times, gives the window's trace byte for byte.
+    Result replayed = run("run levels/demo.json --frames 110 --assets " + assets.string() + " --settings " +
+                          (dir / "settings2").string() + " --input " + (dir / "recorded.json").string() + " --trace " +
+                          (dir / "replayed.jsonl").string() + watch);
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    const auto text = [](const fs::path& f) {
+        std::ifstream file(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(text(dir / "played.jsonl") == text(dir / "replayed.jsonl")) << "the replay differs from the game";
 }
 
 TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
@@ -320,6 +338,8 @@ TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
         {"play levels/demo.json --frames 2 --input " + (dir / "input.json").string() + " " + common(), "input.json"},
         {"play levels/demo.json --frames 2 --screenshot " + (dir / "no/such/dir/x.png").string() + " " + common(),
          "--screenshot"},
+        {"play levels/demo.json --frames 2 --record " + (dir / "no/such/dir/x.json").string() + " " + common(),
+         "--record: cannot write"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);

@@ -7,8 +7,11 @@
 #include "platform/registration.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/trace.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -29,6 +32,52 @@ void forEachListener(SceneObject& object, const Component* self, std::uint32_t h
         if (!visit(*c)) return;
     }
 }
+
+// ---- Trace forms: "AnimationController.@param.Speed", "@state.1", "@layerWeight.Base" ----
+const AnimationInstance* bound(const Component& c) { return static_cast<const AnimationController&>(c).boundInstance(); }
+
+// A layer by name or number; -1 when there is none.
+int layerOf(const AnimationInstance& inst, std::string_view layer) {
+    if (int byName = inst.layerIndex(layer); byName >= 0) return byName;
+    int index = -1;
+    auto [end, ec] = std::from_chars(layer.data(), layer.data() + layer.size(), index);
+    return ec == std::errc() && end == layer.data() + layer.size() && index >= 0 && index < inst.layerCount() ? index
+                                                                                                            : -1;
+}
+
+Json parameterValue(const Component& c, std::string_view name) {
+    const AnimationInstance* inst = bound(c);
+    if (!inst) return nullptr;
+    const int id = inst->parameterId(name);
+    const auto type = inst->parameterType(id);
+    if (!type) return nullptr;
+    switch (*type) {
+        case ParameterType::Float: return inst->getFloat(id);
+        case ParameterType::Int: return inst->getInt(id);
+        case ParameterType::Bool:
+        case ParameterType::Trigger: return inst->getBool(id);
+    }
+    return nullptr;
+}
+
+Json stateName(const Component& c, std::string_view layer) {
+    const AnimationInstance* inst = bound(c);
+    const int index = inst ? layerOf(*inst, layer) : -1;
+    if (index < 0) return nullptr;
+    const StateInfo state = inst->currentState(index);
+    return state.valid() ? Json(std::string(state.name)) : Json();
+}
+
+Json layerWeightValue(const Component& c, std::string_view layer) {
+    const AnimationInstance* inst = bound(c);
+    const int index = inst ? layerOf(*inst, layer) : -1;
+    return index < 0 ? Json() : Json(inst->layerWeight(index));
+}
+
+[[maybe_unused]] const bool kFormsTraced = (Trace::addForm("AnimationController", "@param.", &parameterValue),
+                                            Trace::addForm("AnimationController", "@state.", &stateName),
+                                            Trace::addForm("AnimationController", "@layerWeight.", &layerWeightValue),
+                                            true);
 
 }  // namespace
 

@@ -60,6 +60,8 @@ public:
     bool isBound() { return instance() != nullptr; }
     // The playing instance (binding first if needed); null when unbound.
     AnimationInstance* instance();
+    // The instance if bound already, never binding (for readers such as the trace).
+    const AnimationInstance* boundInstance() const { return instance_.get(); }
 
     // ---- Parameters --------------------------------------------------------------------
     bool hasParameter(std::string_view name);

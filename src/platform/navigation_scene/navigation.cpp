@@ -107,7 +107,10 @@ bool NavigationSystem::ensureMesh() {
         if (!r.ok) log.error("Navigation mesh could not be built: " + r.error);
     }
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (baked_) log.info("Navigation mesh ready in " + std::to_string(static_cast<int>(ms)) + " ms");
+    if (baked_) {
+        log.info("Navigation mesh ready");
+        log.timing(cache_ ? "navigation mesh (cache or bake)" : "navigation mesh bake", ms);
+    }
     // Agents and obstacles registered before the bake come along.
     for (CarvingObstacle* o : obstacles_) o->place(0);
     for (PathAgent* a : agents_) world_.warpAgent(a->handle_, a->transform().position());
