@@ -2,16 +2,14 @@
 // player hides in tall grass while a patrol passes, is seen, is heard
 // sprinting, and burns to death in the barrel's flames.
 
+#include "support/program.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -21,21 +19,15 @@ namespace {
 
 std::vector<json> runScript(const std::string& script, int frames, const fs::path& dir) {
     const fs::path trace = dir / (script + ".jsonl");
-    const std::string cmd = std::string(FENNICK_BINARY_DIR) + "/app/fennick run levels/demo.json --frames " +
-                            std::to_string(frames) + " --assets " + FENNICK_SOURCE_DIR + "/assets --settings " +
-                            (dir / "settings").string() + " --input " + FENNICK_SOURCE_DIR + "/assets/input/" +
-                            script + ".json --trace " + trace.string() +
-                            " --watch Controller.PlayerHealth,Controller.KillerName,Controller.inGrass,"
-                            "EnemyController.State,EnemyController.Players.0.warningValue,"
-                            "EnemyController.Players.0.HearPlayer,EnemyController.Players.0.SeePlayer 2>&1";
-    std::string output;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {};
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("errors: 0"), std::string::npos) << output;
+    const auto r = Halvenmark::Fennick::Testing::runFennick(
+        "run levels/demo.json --frames " + std::to_string(frames) + " --assets " + FENNICK_SOURCE_DIR +
+        "/assets --settings " + (dir / "settings").string() + " --input " + FENNICK_SOURCE_DIR + "/assets/input/" +
+        script + ".json --trace " + trace.string() +
+        " --watch Controller.PlayerHealth,Controller.KillerName,Controller.inGrass,"
+        "EnemyController.State,EnemyController.Players.0.warningValue,"
+        "EnemyController.Players.0.HearPlayer,EnemyController.Players.0.SeePlayer");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("errors: 0"), std::string::npos) << r.output;
     std::vector<json> lines;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
