@@ -3,6 +3,7 @@
 // sprinting, and burns to death in the barrel's flames.
 
 #include "support/program.hpp"
+#include "support/temp_assets.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -58,13 +59,8 @@ const json& player(const json& line, const char* field) {
 
 class EnemyScripts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("fennick-enemy-scripts-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    Halvenmark::Fennick::Testing::TempAssets scratch{"fennick-enemy-scripts"};
+    const fs::path& dir = scratch.root();
 };
 
 }  // namespace
