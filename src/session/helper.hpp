@@ -199,9 +199,8 @@ public:
     static void ManageBodyCollider(P::Transform* bodyPart, EnemyController* controller,
                                    BodyPartCollider::BodyPart bodyPartType, float multiplier);
     // A damage ray (bullets, enemy shots): the nearest hit that is neither a
-    // movement body (the collider on a character's or enemy's own object, a
-    // capsule mover) nor a noise sphere, so hit volumes are what it finds on
-    // a body; walls and everything else still stop it.
+    // movement capsule (of a character or an enemy) nor a noise sphere, so hit
+    // volumes are what it finds on a body; walls and everything else stop it.
     static bool DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction,
                               P::RaycastHitInfo& hit, float maxDistance, int mask);
     static bool PassesDamageRays(const P::Collider& collider);

@@ -278,12 +278,14 @@ def enemy():
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
                 "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)}, **voice)},
+            # Out of every camera's view only the bones that logic reads are posed.
             {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
-                                                       "applyRootMotion": False}},
+                                                       "applyRootMotion": False,
+                                                       "cullingMode": "CullBoneTransforms"}},
             {"type": "PathAgent", "fields": {"speed": 1.8, "angularSpeed": 240, "acceleration": 10,
                                              "stoppingDistance": 0.3, "radius": 0.35, "height": 1.8}},
             # Keeps the player from walking through a living enemy; shots pass it for the hit volumes.
-            {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
+            {"type": "CapsuleMover", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
             {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 2,
                                                "maxDistance": 40}},
             {"type": "MannequinRenderer", "fields": {"color": ENEMY_COLOR}}],

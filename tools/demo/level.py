@@ -140,7 +140,7 @@ def level():
         box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
         box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
         *target_range(),
-        grass_patch("Tall Grass", (-12, 0.6, 12), (6, 1.2, 5)),
+        grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
         burning_barrel((-4, 0, -8)),
         patrol(north, "North Patrol", [((-14, 0, 26), 0, "NextPoint"), ((14, 0, 26), 2, "NextPoint"),
                                        ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),

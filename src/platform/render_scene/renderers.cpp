@@ -179,9 +179,8 @@ void MeshRenderer::draw(FrameContext& context) const {
 // ---- Mannequins ------------------------------------------------------------------------------
 namespace {
 
-// With a skeleton, a bone is what is named after one of its bones (hit volumes
-// and other components on it do not matter); without one, an object that
-// holds nothing but its transform.
+// With a skeleton its bone names decide (bones may carry hit volumes and
+// bodies); without one a bone is a bare transform.
 bool isBone(const Transform& t, const Skeleton* skeleton) {
     const SceneObject& o = t.object();
     if (!o.activeInHierarchy()) return false;

@@ -105,12 +105,11 @@ public:
 
 // A skeleton drawn as a mannequin, so animation and inverse kinematics show:
 // a capsule from every bone to each of its child bones and a sphere for the
-// head. Bones are the root bone and the objects below it that, with a
-// skeleton (this renderer's, else the avatar of the object's animation
-// controller), are named after one of its bones, whatever else they carry
-// (hit volumes); without a skeleton, those that hold nothing but their
-// transform (attached weapons, targets and cameras are not bones). Without a
-// root bone it draws one stand-in capsule of the body's size.
+// head. Bones are the root bone and the objects below it that hold nothing
+// but their transform (attached weapons, targets and cameras are not bones)
+// and, with a skeleton (this renderer's, else the avatar of the object's
+// animation controller), are named after one of its bones. Without a root
+// bone it draws one stand-in capsule of the body's size.
 class MannequinRenderer : public Renderable {
 public:
     Ref<Transform> rootBone;              // empty: the descendant named rootBoneName

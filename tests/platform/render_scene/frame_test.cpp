@@ -335,6 +335,8 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     skeleton->addBone("shin.L", skeleton->addBone("thigh.L", 0, {}), {});
     mannequin->skeleton = runtime.assets().add("avatars/body.json", std::make_unique<SkeletonAsset>(skeleton));
 
+    // Named by the skeleton, a bone may carry a hit volume and still be drawn.
+    thigh->addComponent<BoxCollider>();
     segments.clear();
     mannequin->segments(segments);
     ASSERT_EQ(segments.size(), 4u);
@@ -342,11 +344,6 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     expectNear(segments[0].second, {10, 1.3f, 0}, "spine");
     expectNear(segments[1].second, {10, 1.7f, 0}, "head");
     expectNear(segments[3].second, {9.9f, 0.55f, 0}, "shin");
-    // A bone carrying a hit volume is still a bone of the skeleton.
-    thigh->addComponent<BoxCollider>();
-    segments.clear();
-    mannequin->segments(segments);
-    EXPECT_EQ(segments.size(), 4u);
 
     // Bending the knee moves the shin's segment: the pose is read every frame.
     thigh->transform().setLocalEulerAngles({-90, 0, 0});
