@@ -1,7 +1,7 @@
 // Weapons in hand:
 //   - the per-frame work of a held weapon and its idle inventory (the weapon's
 //     frame, the inventory's frame and its inverse-kinematics step), per
-//     character, for 1, 10 and 100 armed demo soldiers, with the heap
+//     character, for 1, 10, 100 and 1,000 armed demo soldiers, with the heap
 //     allocations of a frame in steady state;
 //   - one shot, effects included (sound, muzzle flash, case, tracer, ray,
 //     sparks, hole), of the rifle and of the shotgun (a main ray and 4 to 6
@@ -146,7 +146,7 @@ void BM_HeldWeaponFrame(benchmark::State& state) {
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
-BENCHMARK(BM_HeldWeaponFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeldWeaponFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // ---- One shot with its effects -------------------------------------------------------------------
 
