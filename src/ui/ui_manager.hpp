@@ -74,7 +74,7 @@ public:
     P::Ref<P::SceneObject> moveStick, moveStickOutline, cameraStick, cameraStickOutline;
     P::Ref<P::TextureImage> gamepadCursor;
     bool useGamepad = false;
-    bool canSwitchButton = false;
+    bool canSwitchButton = true;  // the stick starts at rest
     std::string currentMenuType;
     std::string lastMenuType;
     std::vector<P::Ref<P::Button>> allButtonsInCurrentMenu;
