@@ -125,7 +125,26 @@ public:
     // Waits 0.05 s of game time, then sends the cursor to the selection.
     P::Routine setCursorTimeout();
 
-    // ---- Minimap blips ------------------------------------------------------------------
+    // ---- Minimap (ui_minimap.cpp) -------------------------------------------------------
+    // Calibrates the minimap against the level's map example: once, at start.
+    void SetUpMinimap();
+    // Moves and turns the picture so that the character's spot sits at the frame's centre.
+    void PlaceAndRotateMinimap(const P::Transform* cameraTransform, const P::Transform* controllerTransform,
+                               float scale, bool rotate);
+    // The minimap position (a screen point) of a world object.
+    P::Vec3 GetUIPosition(const P::Transform& objectTransform) const;
+    // Places, sizes and turns one blip; `type` is "positionOnly", "positionAndRotation",
+    // "rotationAndPosition" or "rotationOnly".
+    void SetBlip(const P::Transform& mainTransform, P::TextureImage* blipImage, const std::string& type);
+    // Puts a blip at a minimap position: clipped by the frame, or held at its edge.
+    void SetBlipPosition(P::Transform& transform, P::TextureImage* blipImage, const P::Vec3& position,
+                         bool blipsAreAlwaysVisible) const;
+    // Turns a blip like its owner on the turned picture.
+    void SetBlipRotation(const P::Transform& mainTransform, P::TextureImage* blipImage) const;
+    // Drops the blips of characters that are gone or dead.
+    void ResetMinimap();
+    // Whether the calibration rectangle has an extent, so minimap positions mean something.
+    bool minimapCalibrated() const { return calibrated_; }
     void DisableAllBlips();
     void EnableAllBlips();
 
@@ -141,6 +160,13 @@ public:
     void ResetGraphicsButtons(int currentQualityIndex);
 
 private:
+    bool calibrated_ = false;
+    void pruneBlips();
+    // The game manager's current character: its camera rig root and its own transform.
+    void placeMinimapForCurrentCharacter();
+    // The minimap's settings: the game manager's, else the match room's.
+    struct MinimapSettings;
+    MinimapSettings minimapSettings() const;
     // The selection frame's step toward `targetPosition`, on unscaled time.
     void glide();
     // The `Button` of every entry of a list's content, in child order.
