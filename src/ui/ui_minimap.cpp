@@ -26,6 +26,16 @@ P::RectangleTransform* rectOf(P::Component* c) {
     return c ? dynamic_cast<P::RectangleTransform*>(&c->transform()) : nullptr;
 }
 
+// Where a rectangle shows, from its fields (the layout pass may not have run yet this frame).
+P::Vec3 centreOf(const P::RectangleTransform& rt) {
+    const std::array<P::Vec3, 4> c = rt.worldCorners();
+    return (c[0] + c[2]) / 2.0f;
+}
+P::Vec3 centreOf(P::Component& c) {
+    const P::RectangleTransform* rt = rectOf(&c);
+    return rt ? centreOf(*rt) : c.transform().position();
+}
+
 P::Vec3 flat(P::Vec3 v) {
     v.y = 0;
     return v;
@@ -118,14 +128,13 @@ void UIManager::PlaceAndRotateMinimap(const P::Transform* cameraTransform, const
         mapDistanceScale = 0;
         return;
     }
-    const P::Vec3 lowerLeft = rt->worldCorners()[0];
-    mapDistanceScale = glm::distance(picture->transform().position(), lowerLeft) /
-                       glm::distance(mapCenterPosition, mapCornerPosition);
+    const std::array<P::Vec3, 4> corners = rt->worldCorners();
+    mapDistanceScale = glm::distance(corners[0], corners[2]) / 2 / glm::distance(mapCenterPosition, mapCornerPosition);
     const P::Vec3 towardsCentre = mapCenterPosition - controllerTransform->position();
     const float d = glm::distance(mapCenterPosition, controllerTransform->position());
     const P::Vec3 v = convertDirectionObject->inverseTransformDirection(towardsCentre);
     const P::Vec3 w = picture->transform().rotation() * P::Vec3(v.x, v.z, 0);
-    picture->transform().setPosition(mask->transform().position() + P::normalizeSafe(w) * d * mapDistanceScale);
+    picture->transform().setPosition(centreOf(*mask) + P::normalizeSafe(w) * d * mapDistanceScale);
 }
 
 void UIManager::placeMinimapForCurrentCharacter() {
@@ -139,13 +148,14 @@ void UIManager::placeMinimapForCurrentCharacter() {
 }
 
 P::Vec3 UIManager::GetUIPosition(const P::Transform& objectTransform) const {
-    const P::TextureImage* picture = CharacterUI.mapPlaceholder.get();
+    P::TextureImage* picture = CharacterUI.mapPlaceholder.get();
     if (!picture || !convertDirectionObject) return P::Vec3(0);
+
     const P::Vec3 v = objectTransform.position() - mapCenterPosition;
     const float d = glm::length(v);
     const P::Vec3 local = convertDirectionObject->inverseTransformDirection(v);
     const P::Vec3 w = picture->transform().rotation() * P::Vec3(local.x, local.z, 0);
-    return picture->transform().position() + P::normalizeSafe(w) * d * mapDistanceScale;
+    return centreOf(*picture) + P::normalizeSafe(w) * d * mapDistanceScale;
 }
 
 // ---- Blips ---------------------------------------------------------------------------------------
@@ -181,7 +191,7 @@ void UIManager::SetBlip(const P::Transform& mainTransform, P::TextureImage* blip
     const P::Vec3 p = GetUIPosition(mainTransform);
     P::Vec2 size = full;
     if (m.blipsAreAlwaysVisible && m.scaleBlipsByDistance && CharacterUI.mapMask) {
-        const float e = glm::distance(CharacterUI.mapMask->transform().position(), p);
+        const float e = glm::distance(centreOf(*CharacterUI.mapMask), p);
         const float D = m.fromRoom ? m.blipsVisibleDistance * mapDistanceScale : m.blipsVisibleDistance;
         if (e > D) {
             size = full - P::Vec2(e - D) * k / 2.0f;
@@ -205,13 +215,17 @@ void UIManager::SetBlipPosition(P::Transform& transform, P::TextureImage* /*blip
     }
     P::Vec3 at = position;
     const P::RectangleTransform* frameRect = rectOf(mask);
+    if (!frameRect) {
+        transform.setPosition(position);
+        return;
+    }
     const std::array<P::Vec3, 4> corners = frameRect->worldCorners();
     if (CharacterUI.currentMiniMapType == UIHelper::MiniMapType::Rectangle) {
         at.x = std::clamp(at.x, std::min(corners[0].x, corners[2].x), std::max(corners[0].x, corners[2].x));
         at.y = std::clamp(at.y, std::min(corners[0].y, corners[2].y), std::max(corners[0].y, corners[2].y));
     } else {
         const float r = glm::distance(corners[0], corners[1]) / 2;
-        const P::Vec3 centre = frame.position();
+        const P::Vec3 centre = centreOf(*frameRect);
         if (glm::distance(at, centre) > r) at = centre + P::normalizeSafe(at - centre) * r;
     }
     // Beside the frame, so it is not clipped at the edge.
