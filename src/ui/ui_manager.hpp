@@ -11,6 +11,7 @@
 #include "ui/ui_placeholder.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,17 @@ public:
 
 private:
     bool calibrated_ = false;
+    // What every blip of a frame reads of the frame, the picture and the north:
+    // worked out once per frame, again after the picture moved.
+    struct MinimapGeometry {
+        std::int64_t frame = -1;
+        std::array<P::Vec3, 4> frameCorners{};
+        P::Vec3 frameCentre{0}, pictureCentre{0};
+        P::Quat pictureRotation{1, 0, 0, 0}, northInverse{1, 0, 0, 0};
+        float northYaw = 0;
+    };
+    mutable MinimapGeometry geometry_;
+    const MinimapGeometry& minimapGeometry() const;
     void pruneBlips();
     // The game manager's current character: its camera rig root and its own transform.
     void placeMinimapForCurrentCharacter();

@@ -65,6 +65,27 @@ UIManager::MinimapSettings UIManager::minimapSettings() const {
     return m;
 }
 
+const UIManager::MinimapGeometry& UIManager::minimapGeometry() const {
+    const std::int64_t frame = time().frameCount;
+    if (geometry_.frame == frame) return geometry_;
+    MinimapGeometry g;
+    g.frame = frame;
+    if (P::TextureImage* mask = CharacterUI.mapMask.get()) {
+        if (const P::RectangleTransform* rt = rectOf(mask)) g.frameCorners = rt->worldCorners();
+        g.frameCentre = centreOf(*mask);
+    }
+    if (P::TextureImage* picture = CharacterUI.mapPlaceholder.get()) {
+        g.pictureCentre = centreOf(*picture);
+        g.pictureRotation = picture->transform().rotation();
+    }
+    if (convertDirectionObject) {
+        g.northInverse = glm::inverse(convertDirectionObject->rotation());
+        g.northYaw = convertDirectionObject->eulerAngles().y;
+    }
+    geometry_ = g;
+    return geometry_;
+}
+
 // ---- Set-up ------------------------------------------------------------------------------------
 
 void UIManager::SetUpMinimap() {
@@ -108,6 +129,7 @@ void UIManager::SetUpMinimap() {
     convertDirectionObject = &north->transform();
     const P::Vec3 look = mapMiddleCenterPosition - mapCenterPosition;
     if (glm::length(look) > kSmallestExtent) north->transform().setRotation(P::lookRotation(look, P::kUp));
+    geometry_.frame = -1;
 }
 
 // ---- The picture -------------------------------------------------------------------------------
@@ -118,6 +140,8 @@ void UIManager::PlaceAndRotateMinimap(const P::Transform* cameraTransform, const
     P::TextureImage* mask = CharacterUI.mapMask.get();
     if (!picture || !picture->texture || !mask || !convertDirectionObject) return;
     P::RectangleTransform* rt = rectOf(picture);
+    // The picture moves and turns: blips placed after this read it anew.
+    geometry_.frame = -1;
     if (rotate && cameraTransform) {
         deltaAngle = P::deltaAngle(cameraTransform->eulerAngles().y, convertDirectionObject->eulerAngles().y);
         picture->transform().setRotation(P::fromEuler(0, 0, -deltaAngle));
@@ -151,11 +175,12 @@ P::Vec3 UIManager::GetUIPosition(const P::Transform& objectTransform) const {
     P::TextureImage* picture = CharacterUI.mapPlaceholder.get();
     if (!picture || !convertDirectionObject) return P::Vec3(0);
 
+    const MinimapGeometry& g = minimapGeometry();
     const P::Vec3 v = objectTransform.position() - mapCenterPosition;
     const float d = glm::length(v);
-    const P::Vec3 local = convertDirectionObject->inverseTransformDirection(v);
-    const P::Vec3 w = picture->transform().rotation() * P::Vec3(local.x, local.z, 0);
-    return centreOf(*picture) + P::normalizeSafe(w) * d * mapDistanceScale;
+    const P::Vec3 local = g.northInverse * v;
+    const P::Vec3 w = g.pictureRotation * P::Vec3(local.x, local.z, 0);
+    return g.pictureCentre + P::normalizeSafe(w) * d * mapDistanceScale;
 }
 
 // ---- Blips ---------------------------------------------------------------------------------------
@@ -191,7 +216,7 @@ void UIManager::SetBlip(const P::Transform& mainTransform, P::TextureImage* blip
     const P::Vec3 p = GetUIPosition(mainTransform);
     P::Vec2 size = full;
     if (m.blipsAreAlwaysVisible && m.scaleBlipsByDistance && CharacterUI.mapMask) {
-        const float e = glm::distance(centreOf(*CharacterUI.mapMask), p);
+        const float e = glm::distance(minimapGeometry().frameCentre, p);
         const float D = m.fromRoom ? m.blipsVisibleDistance * mapDistanceScale : m.blipsVisibleDistance;
         if (e > D) {
             size = full - P::Vec2(e - D) * k / 2.0f;
@@ -219,13 +244,14 @@ void UIManager::SetBlipPosition(P::Transform& transform, P::TextureImage* /*blip
         transform.setPosition(position);
         return;
     }
-    const std::array<P::Vec3, 4> corners = frameRect->worldCorners();
+    const MinimapGeometry& g = minimapGeometry();
+    const std::array<P::Vec3, 4>& corners = g.frameCorners;
     if (CharacterUI.currentMiniMapType == UIHelper::MiniMapType::Rectangle) {
         at.x = std::clamp(at.x, std::min(corners[0].x, corners[2].x), std::max(corners[0].x, corners[2].x));
         at.y = std::clamp(at.y, std::min(corners[0].y, corners[2].y), std::max(corners[0].y, corners[2].y));
     } else {
         const float r = glm::distance(corners[0], corners[1]) / 2;
-        const P::Vec3 centre = centreOf(*frameRect);
+        const P::Vec3& centre = g.frameCentre;
         if (glm::distance(at, centre) > r) at = centre + P::normalizeSafe(at - centre) * r;
     }
     // Beside the frame, so it is not clipped at the edge.
@@ -235,7 +261,7 @@ void UIManager::SetBlipPosition(P::Transform& transform, P::TextureImage* /*blip
 
 void UIManager::SetBlipRotation(const P::Transform& mainTransform, P::TextureImage* blipImage) const {
     if (!blipImage || !convertDirectionObject) return;
-    const float z = -mainTransform.eulerAngles().y - deltaAngle + convertDirectionObject->eulerAngles().y;
+    const float z = -mainTransform.eulerAngles().y - deltaAngle + minimapGeometry().northYaw;
     blipImage->transform().setRotation(P::fromEuler(0, 0, z));
 }
 
