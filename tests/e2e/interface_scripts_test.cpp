@@ -132,56 +132,61 @@ TEST_F(InterfaceScripts, MenusOpenNavigateAndCloseOnEveryDevice) {
     }
 }
 
-// The aiming script: with the rifle the third-person view zooms, shows the
-// crosshair and spreads it while firing; with the scoped rifle a second press
-// goes through the scope (first person behind the reticle, the display out of
-// the way), first-person aiming shows the same overlay, and in top-down play
-// aiming does nothing. Between aims the scope camera draws into the lens.
+// The aiming scripts, by mouse and by gamepad: with the rifle the
+// third-person view zooms, shows the crosshair and spreads it while firing;
+// with the scoped rifle a second aim goes through the scope (first person
+// behind the reticle, the display out of the way), first-person aiming shows
+// the same overlay, and in top-down play aiming does nothing. Between aims
+// the scope camera draws into the lens.
 TEST_F(InterfaceScripts, AimingZoomsDeepAimsAndSpreadsTheCrosshairInEveryViewMode) {
-    const ScriptRun run = runScript("aiming", 1350, "",
-                              "Controller.TypeOfCamera,CameraController.CameraAim,CameraController.deepAim,"
-                              "CameraController.crosshairMultiplier,Camera.fieldOfView,Camera.targetTexture,"
-                              "TextureImage.@active,RectangleTransform.@active,TextLabel.text",
-                              dir);
-    ASSERT_EQ(run.lines.size(), 1350u);
-    bool tpZoomed = false, spread = false, scoped = false, fpOverlay = false, lensFed = false, tdAimed = false,
-         tdSeen = false;
-    std::vector<std::string> ammo;
-    for (const json& l : run.lines) {
-        const int mode = valueOf(l, "Controller.TypeOfCamera", "Soldier");
-        const bool aim = valueOf(l, "CameraController.CameraAim") == true;
-        const bool deep = valueOf(l, "CameraController.deepAim") == true;
-        const double fov = valueOf(l, "Camera.fieldOfView", "Soldier Camera");
-        const double aimFov = valueOf(l, "Camera.fieldOfView", "Aim Camera");
-        const json lens = valueOf(l, "Camera.targetTexture", "Aim Camera");
-        const bool overlay = valueOf(l, "TextureImage.@active", "Aim Overlay") == true;
-        const bool hud = valueOf(l, "RectangleTransform.@active", "HUD") == true;
-        const bool crosshair = valueOf(l, "RectangleTransform.@active", "Crosshair") == true;
-        if (mode == 0 && aim && fov < 41) {
-            tpZoomed = tpZoomed || crosshair;
-            spread = spread || (crosshair && valueOf(l, "CameraController.crosshairMultiplier") == 1.5);
+    for (const char* script : {"aiming", "aiming_gamepad"}) {
+        SCOPED_TRACE(script);
+        const ScriptRun run = runScript(script, 1350, "",
+                                        "Controller.TypeOfCamera,CameraController.CameraAim,CameraController.deepAim,"
+                                        "CameraController.crosshairMultiplier,Camera.fieldOfView,Camera.targetTexture,"
+                                        "TextureImage.@active,RectangleTransform.@active,TextLabel.text",
+                                        dir);
+        ASSERT_EQ(run.lines.size(), 1350u);
+        bool tpZoomed = false, spread = false, scoped = false, fpOverlay = false, lensFed = false, tdAimed = false,
+             tdSeen = false;
+        std::vector<std::string> ammo;
+        for (const json& l : run.lines) {
+            const int mode = valueOf(l, "Controller.TypeOfCamera", "Soldier");
+            const bool aim = valueOf(l, "CameraController.CameraAim") == true;
+            const bool deep = valueOf(l, "CameraController.deepAim") == true;
+            const double fov = valueOf(l, "Camera.fieldOfView", "Soldier Camera");
+            const double aimFov = valueOf(l, "Camera.fieldOfView", "Aim Camera");
+            const json lens = valueOf(l, "Camera.targetTexture", "Aim Camera");
+            const bool overlay = valueOf(l, "TextureImage.@active", "Aim Overlay") == true;
+            const bool hud = valueOf(l, "RectangleTransform.@active", "HUD") == true;
+            const bool crosshair = valueOf(l, "RectangleTransform.@active", "Crosshair") == true;
+            if (mode == 0 && aim && fov < 41) {
+                tpZoomed = tpZoomed || crosshair;
+                spread = spread || (crosshair && valueOf(l, "CameraController.crosshairMultiplier") == 1.5);
+            }
+            if (mode == 1 && deep && overlay && !hud && std::abs(aimFov - 14) < 0.5)
+                scoped = scoped || lens.is_null();
+            if (mode == 1 && aim && !deep && overlay && !hud && !crosshair) fpOverlay = true;
+            if (lens.is_string() && lens.get<std::string>().find("scope") != std::string::npos) lensFed = true;
+            if (mode == 2) {
+                tdSeen = true;
+                tdAimed = tdAimed || aim;
+            }
+            const std::string text = valueOf(l, "TextLabel.text", "Ammo");
+            if (!text.empty() && (ammo.empty() || ammo.back() != text)) ammo.push_back(text);
         }
-        if (mode == 1 && deep && overlay && !hud && std::abs(aimFov - 14) < 0.5) scoped = scoped || lens.is_null();
-        if (mode == 1 && aim && !deep && overlay && !hud && !crosshair) fpOverlay = true;
-        if (lens.is_string() && lens.get<std::string>().find("scope") != std::string::npos) lensFed = true;
-        if (mode == 2) {
-            tdSeen = true;
-            tdAimed = tdAimed || aim;
-        }
-        const std::string text = valueOf(l, "TextLabel.text", "Ammo");
-        if (!text.empty() && (ammo.empty() || ammo.back() != text)) ammo.push_back(text);
+        EXPECT_TRUE(tpZoomed) << "third-person aim zooms with the crosshair";
+        EXPECT_TRUE(spread) << "firing spreads it";
+        EXPECT_TRUE(scoped) << "deep aim looks through the scope";
+        EXPECT_TRUE(fpOverlay) << "first-person aim shows the reticle";
+        EXPECT_TRUE(lensFed) << "the scope camera draws into the lens";
+        EXPECT_TRUE(tdSeen);
+        EXPECT_FALSE(tdAimed) << "top-down aiming changes nothing";
+        // What the display read: the rifle's three shots, then the scoped rifle's shots.
+        const std::vector<std::string> expected = {"30/90", "29/90", "28/90", "27/90", "5/20", "4/20", "3/20", "2/20"};
+        EXPECT_EQ(ammo, expected);
+        // Out of every aim, the display is back and the overlay gone.
+        EXPECT_EQ(valueOf(run.lines.back(), "RectangleTransform.@active", "HUD"), true);
+        EXPECT_EQ(valueOf(run.lines.back(), "TextureImage.@active", "Aim Overlay"), false);
     }
-    EXPECT_TRUE(tpZoomed) << "third-person aim zooms with the crosshair";
-    EXPECT_TRUE(spread) << "firing spreads it";
-    EXPECT_TRUE(scoped) << "deep aim looks through the scope";
-    EXPECT_TRUE(fpOverlay) << "first-person aim shows the reticle";
-    EXPECT_TRUE(lensFed) << "the scope camera draws into the lens";
-    EXPECT_TRUE(tdSeen);
-    EXPECT_FALSE(tdAimed) << "top-down aiming changes nothing";
-    // What the display read: the rifle's three shots, then the scoped rifle's shots.
-    const std::vector<std::string> expected = {"30/90", "29/90", "28/90", "27/90", "5/20", "4/20", "3/20", "2/20"};
-    EXPECT_EQ(ammo, expected);
-    // Out of every aim, the display is back and the overlay gone.
-    EXPECT_EQ(valueOf(run.lines.back(), "RectangleTransform.@active", "HUD"), true);
-    EXPECT_EQ(valueOf(run.lines.back(), "TextureImage.@active", "Aim Overlay"), false);
 }
