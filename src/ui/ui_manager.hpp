@@ -5,6 +5,13 @@
 // and lets a gamepad move a selection frame between them with the right
 // stick and press them with the face buttons. Touch and mouse press the
 // buttons directly. ui_navigation.cpp holds the menu flow.
+//
+// Menus are opened and closed by showing and hiding their panels (the game
+// manager does it for the pause, options and game-over menus); this only
+// follows them, so a new menu needs its panel record shown, a row in
+// GetCurrentMenuType and its buttons in SwitchMenu. The menu type is "null"
+// while no menu is open, and stays unset in a scene with neither a lobby, a
+// match room nor a game manager.
 
 #include "match/arena_helper.hpp"
 #include "ui/ui_helper.hpp"

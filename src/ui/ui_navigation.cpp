@@ -19,8 +19,9 @@ namespace {
 constexpr float kStickThreshold = 0.3f;
 constexpr float kConeDot = 0.95f;  // about 18.2 degrees either side of the push
 constexpr float kGlideRate = 10;
-constexpr const char* kNavigationX = "Gamepad 3rd axis";
-constexpr const char* kNavigationY = "Gamepad 4th axis";
+// Built once: axes are looked up by string each frame, and names this long would go to the heap.
+const std::string kNavigationX = "Gamepad 3rd axis";
+const std::string kNavigationY = "Gamepad 4th axis";
 
 // "Active": assigned, and its own object active (not its ancestors).
 template <class T>
