@@ -94,6 +94,8 @@ void UIManager::SetUpMinimap() {
     // Still clips, practically invisible.
     mask->color = P::Color(1, 1, 1, 1.0f / 255.0f);
     if (P::SceneObject* holder = Helper::NewCanvas("Map Placeholder", &mask->transform())) {
+        // Drawn first under the frame, so the frame's own decorations stay on top of it.
+        holder->transform().setSiblingIndex(0);
         auto* picture = holder->addComponent<P::TextureImage>();
         rectOf(picture)->sizeDelta = P::Vec2(kPictureSize);
         CharacterUI.mapPlaceholder = picture;
