@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct MenuCase {
     bool gameOver;
     bool gamepad;
 };
+void PrintTo(const MenuCase& k, std::ostream* os) { *os << k.script; }
 using MenuScripts = ScriptCase<MenuCase>;
 
 using AimingScripts = ScriptCase<const char*>;
