@@ -181,7 +181,7 @@ bool PhysicsWorld::setBodyPose(BodyHandle h, const Vec3& position, const Quat& r
         rb.setInterpolationWorldTransform(t);
         rb.activate(true);
     }
-    w.world->updateSingleAabb(&rb);
+    w.refreshBounds(&rb);
     w.syncBodyTriggers(h.index);
     return true;
 }

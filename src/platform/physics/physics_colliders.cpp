@@ -105,12 +105,16 @@ void PhysicsWorld::Impl::removeFromBullet(std::uint32_t index) {
         world->removeCollisionObject(c.object.get());
         c.inWorld = false;
     }
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     bool standalone = c.enabled && (c.body == kNone || c.trigger);
-    if (!standalone) return;
+    if (!standalone) {
+        refreshQueryLeaf(index);
+        return;
+    }
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c.object;
     o.setCollisionShape(c.btShape.get());
@@ -128,6 +132,7 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
     o.setWorldTransform(colliderWorldTransform(c));
     world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), c.trigger ? kTriggerProxyFlag : 0);
     c.inWorld = true;
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::refreshCollider(std::uint32_t index) {
@@ -140,13 +145,14 @@ void PhysicsWorld::Impl::placeCollider(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     if (c.inWorld) {
         c.object->setWorldTransform(colliderWorldTransform(c));
-        world->updateSingleAabb(c.object.get());
+        refreshBounds(c.object.get());
         if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
     } else if (c.childIndex >= 0 && c.body != kNone) {
         BodyRecord& b = bodies.items[c.body];
         b.compound->updateChildTransform(c.childIndex, shapeLocalTransform(c), true);
-        if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
+        refreshBounds(b.rigid.get());
     }
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::wakeTouching(btCollisionObject* moved) {
@@ -183,6 +189,8 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     }
     compound.recalculateLocalAabb();
     updateMassProperties(bodyIndex);
+    for (ColliderHandle h : b.colliders)
+        if (colliders.get(h)) refreshQueryLeaf(h.index);
     if (btBroadphaseProxy* proxy = b.rigid->getBroadphaseHandle()) {
         if (b.listening && !wasListening) {
             // The broadphase only asks about new overlaps: re-adding lets it ask again.
@@ -191,7 +199,7 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
             return;
         }
         proxy->m_collisionFilterGroup = proxyGroup(b.solidLayers);
-        world->updateSingleAabb(b.rigid.get());
+        refreshBounds(b.rigid.get());
     }
 }
 
@@ -207,10 +215,12 @@ void PhysicsWorld::Impl::reshapeCollider(std::uint32_t index) {
 void PhysicsWorld::Impl::syncBodyTriggers(std::uint32_t bodyIndex) {
     for (ColliderHandle h : bodies.items[bodyIndex].colliders) {
         ColliderRecord* c = colliders.get(h);
-        if (c && c->inWorld) {
+        if (!c) continue;
+        if (c->inWorld) {
             c->object->setWorldTransform(colliderWorldTransform(*c));
-            world->updateSingleAabb(c->object.get());
+            refreshBounds(c->object.get());
         }
+        refreshQueryLeaf(h.index);
     }
 }
 
@@ -305,6 +315,7 @@ bool PhysicsWorld::destroyCollider(ColliderHandle h) {
     if (!c || c->mover != kNone) return false;
     if (c->body != kNone) detachCollider(h);
     w.removeFromBullet(h.index);
+    w.dropQueryLeaf(h.index);
     c = w.colliders.get(h);
     std::uint32_t meshIndex = c->mesh;
     w.colliders.release(h.index);
@@ -373,6 +384,7 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
         c->layer = layer;
         if (c->inWorld) c->object->getBroadphaseHandle()->m_collisionFilterGroup = proxyGroup(layerBit(layer));
         if (c->body != kNone) impl_->rebuildCompound(c->body);
+        impl_->refreshQueryLeaf(h.index);
     }
     return true;
 }
@@ -424,12 +436,13 @@ bool PhysicsWorld::setSphereRadius(ColliderHandle h, float radius) {
     auto* sphere = static_cast<btSphereShape*>(c->btShape.get());
     sphere->setUnscaledRadius(std::max(kMinDimension, radius * maxComponent(glm::abs(c->scale))));
     if (c->inWorld) {
-        w.world->updateSingleAabb(c->object.get());
+        w.refreshBounds(c->object.get());
     } else if (c->childIndex >= 0) {
         BodyRecord& b = w.bodies.items[c->body];
         b.compound->updateChildTransform(c->childIndex, w.shapeLocalTransform(*c), true);
-        if (b.rigid->getBroadphaseHandle()) w.world->updateSingleAabb(b.rigid.get());
+        w.refreshBounds(b.rigid.get());
     }
+    w.refreshQueryLeaf(h.index);
     return true;
 }
 

@@ -65,8 +65,7 @@ void PhysicsWorld::step(float fixedDt) {
         if (b.kinematic) {
             b.stepVelocity = toVec(b.rigid->getLinearVelocity());
         } else if (b.rigid->isActive()) {
-            // Bullet refreshes bounds before its next step; queries in between need them now.
-            w.world->updateSingleAabb(b.rigid.get());
+            // Its triggers and query leaves follow it (queries come before the next step).
             w.syncBodyTriggers(i);
         }
     }

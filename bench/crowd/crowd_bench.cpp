@@ -1,0 +1,162 @@
+// A level of N playable copies of the soldier in the demo level, one frame
+// of the whole game per iteration (physics, character logic, camera rigs,
+// animation), standing and walking. Each copy is made playable by its level
+// entry's overrides (its character and inventory components enabled, active)
+// and reads the same input, so every copy walks when W is held; a slow turn
+// of the look keeps the walkers circling on the ground. Copies stand on a grid
+// 2.5 units apart, clear of the demo's boxes, so the density does not grow
+// with N. Counters: per_character (time per copy), rss_mb (resident memory
+// with the level running).
+
+#include "character/controller.hpp"
+#include "platform/engine.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace P = Halvenmark::Fennick::Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kSpacing = 2.5f;
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 90;
+// Mouse X units per frame: the walkers circle a few units wide.
+constexpr float kTurn = 0.1f;
+
+P::Json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return P::Json::parse(text.str());
+}
+
+// The footprints of the demo's solid boxes, grown by a character's reach.
+struct Footprint {
+    float x0, x1, z0, z1;
+};
+
+std::vector<Footprint> obstacles(const P::Json& level) {
+    std::vector<Footprint> out;
+    for (const P::Json& o : level["objects"]) {
+        if (!o.contains("components") || o.value("name", "") == "Ground") continue;
+        for (const P::Json& c : o["components"]) {
+            if (c.value("type", "") != "BoxCollider") continue;
+            const P::Json& p = o["position"];
+            const P::Json& s = c["fields"]["size"];
+            // Rotated boxes: the larger extent on both axes covers them.
+            float r = std::max(s[0].get<float>(), s[2].get<float>()) / 2 + 1.5f;
+            out.push_back({p[0].get<float>() - r, p[0].get<float>() + r, p[2].get<float>() - r, p[2].get<float>() + r});
+        }
+    }
+    return out;
+}
+
+// The demo level with `count` playable soldiers added, as a level file below `root`.
+std::string writeCrowdLevel(const fs::path& root, int count) {
+    P::Json level = readJson(root / "levels" / "demo.json");
+    const std::vector<Footprint> blocked = obstacles(level);
+    auto free = [&](float x, float z) {
+        for (const Footprint& f : blocked)
+            if (x > f.x0 && x < f.x1 && z > f.z0 && z < f.z1) return false;
+        return true;
+    };
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count) * 1.15f)));
+    const float origin = -kSpacing * static_cast<float>(side - 1) / 2;
+    int placed = 0;
+    for (int i = 0; placed < count && i < side * side * 2; ++i) {
+        const float x = origin + kSpacing * static_cast<float>(i % side);
+        const float z = origin + kSpacing * static_cast<float>(i / side);
+        if (!free(x, z)) continue;
+        level["objects"].push_back(
+            {{"template", "templates/soldier.json"},
+             {"name", "Crowd " + std::to_string(placed)},
+             {"position", {x, 0, z}},
+             {"overrides",
+              {{{"type", "Controller"}, {"enabled", true}, {"fields", {{"ActiveCharacter", true}}}},
+               {{"type", "InventoryManager"}, {"enabled", true}}}}});
+        ++placed;
+    }
+    const std::string path = "levels/crowd_" + std::to_string(count) + ".json";
+    std::ofstream(root / path) << level.dump();
+    return path;
+}
+
+// A copy of the demo assets in a scratch folder, shared by the benchmarks of one run.
+const fs::path& scratchAssets() {
+    static const fs::path root = [] {
+        fs::path dir = fs::temp_directory_path() / ("fennick-crowd-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(fs::path(FENNICK_SOURCE_DIR) / "assets", dir, fs::copy_options::recursive);
+        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("fennick-crowd-bench-" + std::to_string(::getpid()))); });
+        return dir;
+    }();
+    return root;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void advance(P::Runtime& runtime, bool walking) {
+    P::InputState& input = runtime.input();
+    input.beginFrame();
+    input.setKey(P::KeyCode::W, walking);
+    input.setAxis("Mouse X", walking ? kTurn : 0);
+    runtime.frame(kFrameTime);
+    runtime.log().takeFrame();  // as the runner does; the log would grow otherwise
+}
+
+// The timed frames on their own, for profilers (valgrind --toggle-collect=*measuredFrame*).
+[[gnu::noinline]] void measuredFrame(P::Runtime& runtime, bool walking) { advance(runtime, walking); }
+
+void runCrowd(benchmark::State& state, bool walking) {
+    const int count = static_cast<int>(state.range(0));
+    const fs::path& root = scratchAssets();
+    const std::string level = writeCrowdLevel(root, count);
+    P::RuntimeOptions options;
+    options.assetsRoot = root;
+    auto runtime = std::make_unique<P::Runtime>(options);
+    if (auto error = runtime->loadLevel(level)) {
+        state.SkipWithError(error->format().c_str());
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) advance(*runtime, walking);
+    auto copies = runtime->scene()->findObjectsOfType<Halvenmark::Fennick::Scripts::Controller>();
+    std::vector<P::Vec3> start;
+    for (auto* c : copies) start.push_back(c->transform().position());
+    for (auto _ : state) measuredFrame(*runtime, walking);
+    // How far the copies got per second (path length is more, as they circle).
+    double travelled = 0, lowest = 0;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        travelled += glm::distance(start[i], copies[i]->transform().position());
+        lowest = std::min<double>(lowest, copies[i]->transform().position().y);
+    }
+    state.counters["displacement"] = copies.empty() ? 0 : travelled / static_cast<double>(copies.size());
+    state.counters["lowest_y"] = lowest;
+    state.counters["characters"] = count;
+    state.counters["per_character"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["rss_mb"] = residentMegabytes();
+    state.counters["errors"] = static_cast<double>(runtime->log().count(P::LogLevel::Error));
+}
+
+void BM_CrowdStanding(benchmark::State& state) { runCrowd(state, false); }
+void BM_CrowdWalking(benchmark::State& state) { runCrowd(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_CrowdStanding)->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdWalking)->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
