@@ -48,9 +48,10 @@ void TransformWatchList::take(std::vector<Transform*>& out) {
     live_ = 0;
 }
 
-void Transform::watch(TransformWatchList& list) {
+void Transform::watch(TransformWatchList& list, void* record) {
     if (watchList_ && watchList_ != &list) return;  // one system mirrors a transform
     watchList_ = &list;
+    if (record) watchRecord_ = record;
     ++watchers_;
     // From now on every change queues it: a pending one would be lost behind the dirty flag.
     updateWorld();
@@ -61,6 +62,7 @@ void Transform::unwatch(TransformWatchList& list) {
     if (--watchers_ > 0) return;
     list.erase(*this);
     watchList_ = nullptr;
+    watchRecord_ = nullptr;
 }
 
 void Transform::notifyWatchers() {

@@ -110,8 +110,10 @@ public:
     // Detaches from the parent without touching the world pose (destruction).
     void detachForDestroy();
     // Counted: a transform is watched by one list, once per mirrored component.
-    void watch(TransformWatchList& list);
+    // The watcher may leave a record of its own with it (what it mirrors there).
+    void watch(TransformWatchList& list, void* record = nullptr);
     void unwatch(TransformWatchList& list);
+    void* watchRecord() const { return watchRecord_; }
     // Queues the transform on its watch list although its pose did not change
     // (its object's layer did).
     void notifyWatchers();
@@ -137,6 +139,7 @@ private:
     mutable std::uint64_t stamp_ = 1;
 
     TransformWatchList* watchList_ = nullptr;
+    void* watchRecord_ = nullptr;
     std::uint32_t watchers_ = 0;
     std::size_t queuedAt_ = kNotQueued;
     static constexpr std::size_t kNotQueued = ~std::size_t(0);

@@ -58,6 +58,7 @@ struct SweepCallback : SweepSink {
     Hit best;
     SweepCallback(const Blockers& b, const Vec3& d) : blockers(b), dir(d) {}
     bool wants(std::uint32_t index) const override { return blockers.accept(index); }
+    bool blockedFromInside() const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
         Vec3 n = normalizeSafe(
             toVec(inWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal));

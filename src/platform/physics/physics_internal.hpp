@@ -157,8 +157,14 @@ struct PairState {
 // Receives a convex sweep's hits; `current` is the collider being tested.
 struct SweepSink : btCollisionWorld::ConvexResultCallback {
     std::uint32_t current = kNone;
+    // The hit being reported was found in closed form, which has already
+    // dropped a collider the sweep starts inside.
+    bool startKnown = false;
     // Asked before the narrow phase: a collider the sweep ignores costs nothing more.
     virtual bool wants(std::uint32_t /*collider*/) const { return true; }
+    // A sweep that starts sunk into a collider and moves deeper meets it at once
+    // (the mover); otherwise such a collider is passed over (casts).
+    virtual bool blockedFromInside() const { return false; }
 };
 
 struct PairFilter : btOverlapFilterCallback {
@@ -287,6 +293,9 @@ struct PhysicsWorld::Impl {
     // reports each hit to `sink`, whose `current` names the candidate.
     void convexSweep(const btConvexShape& shape, const Vec3& from, const Vec3& dir, float length, std::uint32_t mask,
                      bool triggers, PhysicsDetail::SweepSink& sink) const;
+    // Signed distance from `point` to a box, sphere or capsule collider
+    // (negative inside), with the nearest surface point; false for meshes.
+    bool pointDistance(std::uint32_t collider, const Vec3& point, float& distance, Vec3& nearest) const;
 
     // ---- Contacts (physics_contacts.cpp) ----
     void collectContacts();

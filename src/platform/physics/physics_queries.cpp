@@ -183,6 +183,13 @@ bool touchesCollider(const Impl& w, const btConvexShape& query, const btTransfor
         static_cast<const btConcaveShape*>(c.btShape.get())->processAllTriangles(&cb, mn - pad, mx + pad);
         return cb.touching;
     }
+    if (query.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // A sphere against a box, sphere or capsule: the distance of its centre.
+        float distance;
+        Vec3 nearest;
+        if (w.pointDistance(index, toVec(qt.getOrigin()), distance, nearest))
+            return distance - static_cast<const btSphereShape&>(query).getRadius() <= tolerance;
+    }
     return convexGap(query, qt, *static_cast<const btConvexShape*>(c.btShape.get()), t) <= tolerance;
 }
 
@@ -250,7 +257,7 @@ struct SweepCallback : SweepSink {
     bool wants(std::uint32_t index) const override { return filter.accept(index); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
         std::uint32_t index = current;
-        if (startedInside(index)) return m_closestHitFraction;
+        if (!startKnown && startedInside(index)) return m_closestHitFraction;
         // Like rays, casts meet only the front faces of meshes.
         if (w.colliders.items[index].shape == ColliderShape::Mesh && r.m_localShapeInfo &&
             glm::dot(w.meshFaceNormal(index, r.m_localShapeInfo->m_triangleIndex), dir) >= 0)

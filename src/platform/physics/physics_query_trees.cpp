@@ -1,11 +1,13 @@
-// Query trees and the ray tests against single colliders.
+// Query trees, and rays and sweeps against single colliders.
 //
 // Each leaf holds a collider's bounds grown by a small margin, so a collider
 // that moves a little does not touch its tree; one that shrinks a lot (a
 // noise sphere calming down) gets tight bounds again. Rays meet boxes,
 // spheres and capsules in closed form: Bullet's iterative casts cost far more
-// and, for boxes, place some hits off by centimetres. Meshes keep Bullet's
-// triangle ray test (front faces only).
+// and, for boxes, place some hits off by centimetres. Sweeps of a sphere, or
+// of an upright capsule (the mover), against spheres, upright capsules and
+// boxes are rays against the Minkowski sum of the two shapes; other pairs and
+// meshes keep Bullet's narrow phase.
 
 #include "platform/physics/physics_internal.hpp"
 
@@ -138,6 +140,101 @@ bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, floa
     return true;
 }
 
+// Entry into the box of half size `half` grown by `r` with rounded edges (local space).
+bool rayRoundedBox(const Vec3& o, const Vec3& d, const Vec3& half, float r, float& t) {
+    bool hit = false;
+    auto take = [&](float c) {
+        if (!hit || c < t) t = c;
+        hit = true;
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) continue;
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        for (float side : {-1.0f, 1.0f}) {
+            const float c = (side * (half[i] + r) - o[i]) / d[i];
+            if (c < 0) continue;
+            const Vec3 p = o + d * c;
+            if (std::abs(p[j]) <= half[j] && std::abs(p[k]) <= half[k]) take(c);
+        }
+    }
+    // Edges and corners: capsules along the twelve edges.
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        for (float sj : {-1.0f, 1.0f})
+            for (float sk : {-1.0f, 1.0f}) {
+                Vec3 a(0), b(0);
+                a[i] = -half[i];
+                b[i] = half[i];
+                a[j] = b[j] = sj * half[j];
+                a[k] = b[k] = sk * half[k];
+                float c;
+                if (rayCapsule(o, d, a, b, r, c)) take(c);
+            }
+    }
+    return hit;
+}
+
+// Signed distance from a point to the box |p_i| <= half_i, with the nearest point of its surface.
+float boxDistance(const Vec3& p, const Vec3& half, Vec3& nearest) {
+    const Vec3 q = glm::clamp(p, -half, half);
+    if (q != p) {
+        nearest = q;
+        return glm::length(p - q);
+    }
+    // Inside: the nearest face.
+    int axis = 0;
+    float depth = half[0] - std::abs(p[0]);
+    for (int i = 1; i < 3; ++i)
+        if (half[i] - std::abs(p[i]) < depth) {
+            depth = half[i] - std::abs(p[i]);
+            axis = i;
+        }
+    nearest = p;
+    nearest[axis] = p[axis] < 0 ? -half[axis] : half[axis];
+    return -depth;
+}
+
+Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    return len2 > 0 ? a + ab * std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : a;
+}
+
+// Closest points of two segments (the first's on `s`, the second's on `q`).
+void closestSegments(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2, Vec3& s, Vec3& q) {
+    const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float u = 0, v = 0;
+    if (a <= 1e-12f && e <= 1e-12f) {
+        s = p1;
+        q = p2;
+        return;
+    }
+    if (a <= 1e-12f) {
+        v = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= 1e-12f) {
+            u = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2), denom = a * e - b * b;
+            u = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            v = (b * u + f) / e;
+            if (v < 0) {
+                v = 0;
+                u = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (v > 1) {
+                v = 1;
+                u = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    s = p1 + d1 * u;
+    q = p2 + d2 * v;
+}
+
+bool upright(const Vec3& axis) { return std::abs(axis.y) > 0.9999f * glm::length(axis); }
+
 // The nearest front-face triangle hit of a mesh, through Bullet.
 struct MeshRay : btCollisionWorld::RayResultCallback {
     btVector3 normal{0, 0, 0};
@@ -212,6 +309,130 @@ bool PhysicsWorld::Impl::rayCollider(std::uint32_t index, const Vec3& from, cons
     return true;
 }
 
+bool PhysicsWorld::Impl::pointDistance(std::uint32_t index, const Vec3& p, float& distance, Vec3& nearest) const {
+    const ColliderRecord& c = colliders.items[index];
+    const btTransform t = colliderWorldTransform(c);
+    switch (c.shape) {
+        case ColliderShape::Box: {
+            const auto* box = static_cast<const btBoxShape*>(c.btShape.get());
+            Vec3 local;
+            distance = boxDistance(toVec((toBt(p) - t.getOrigin()) * t.getBasis()), toVec(box->getHalfExtentsWithMargin()),
+                                   local);
+            nearest = toVec(t * toBt(local));
+            return true;
+        }
+        case ColliderShape::Sphere: {
+            const Vec3 centre = toVec(t.getOrigin());
+            const float r = static_cast<const btSphereShape*>(c.btShape.get())->getRadius();
+            const Vec3 away = normalizeSafe(p - centre);
+            distance = glm::length(p - centre) - r;
+            nearest = centre + (away == Vec3(0) ? kUp : away) * r;
+            return true;
+        }
+        case ColliderShape::Capsule: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(c.btShape.get());
+            btVector3 axis(0, 0, 0);
+            axis[capsule->getUpAxis()] = capsule->getHalfHeight();
+            const Vec3 q = closestOnSegment(p, toVec(t * -axis), toVec(t * axis));
+            const Vec3 away = normalizeSafe(p - q);
+            distance = glm::length(p - q) - capsule->getRadius();
+            nearest = q + (away == Vec3(0) ? kUp : away) * capsule->getRadius();
+            return true;
+        }
+        case ColliderShape::Mesh: return false;
+    }
+    return false;
+}
+
+namespace {
+
+enum class Sweep { Unknown, Miss, Hit, Inside };
+
+// A sphere (`half` 0) or an upright capsule of segment half length `half` and
+// radius `radius`, centre moving from `from` along the unit `dir`, against one
+// collider. Touching or sunk in at the start: a hit at once when it moves
+// deeper (Inside when sunk deeper than `tolerance`), a miss when it leaves.
+Sweep sweepShape(const PhysicsWorld::Impl& w, std::uint32_t index, float half, float radius, const Vec3& from,
+                 const Vec3& dir, float length, float tolerance, float& at, Vec3& normal, Vec3& point) {
+    const ColliderRecord& c = w.colliders.items[index];
+    const btTransform t = w.colliderWorldTransform(c);
+    const Vec3 up(0, half, 0);
+    // The target as a segment with a radius, or a box; the start's gap to it.
+    Vec3 a(0), b(0);
+    float reach = 0;
+    bool isBox = false;
+    Vec3 boxHalf(0), o(0), d(0);
+    switch (c.shape) {
+        case ColliderShape::Sphere:
+            a = b = toVec(t.getOrigin());
+            reach = static_cast<const btSphereShape*>(c.btShape.get())->getRadius();
+            break;
+        case ColliderShape::Capsule: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(c.btShape.get());
+            btVector3 axis(0, 0, 0);
+            axis[capsule->getUpAxis()] = capsule->getHalfHeight();
+            a = toVec(t * -axis);
+            b = toVec(t * axis);
+            if (half > 0 && a != b && !upright(b - a)) return Sweep::Unknown;
+            reach = capsule->getRadius();
+            break;
+        }
+        case ColliderShape::Box:
+            if (half > 0 && !upright(toVec(t.getBasis().getColumn(1)))) return Sweep::Unknown;
+            isBox = true;
+            boxHalf = toVec(static_cast<const btBoxShape*>(c.btShape.get())->getHalfExtentsWithMargin());
+            o = toVec((toBt(from) - t.getOrigin()) * t.getBasis());
+            d = toVec(toBt(dir) * t.getBasis());
+            break;
+        case ColliderShape::Mesh: return Sweep::Unknown;
+    }
+    // Where the moving shape touches the target with its centre at `p`.
+    auto contact = [&](const Vec3& p, float& gap) {
+        Vec3 s, q;
+        if (isBox) {
+            const Vec3 lp = toVec((toBt(p) - t.getOrigin()) * t.getBasis());
+            q = glm::clamp(lp, -boxHalf, boxHalf);
+            if (lp.y - half > boxHalf.y) q.y = boxHalf.y;
+            else if (lp.y + half < -boxHalf.y) q.y = -boxHalf.y;
+            s = Vec3(lp.x, std::clamp(q.y, lp.y - half, lp.y + half), lp.z);
+            Vec3 inside;
+            gap = (s == q ? boxDistance(s, boxHalf, inside) : glm::length(s - q)) - radius;
+            Vec3 n = s == q ? normalizeSafe(s - inside) : normalizeSafe(s - q);
+            if (s == q) {
+                n = -n;
+                q = inside;
+            }
+            normal = toVec(t.getBasis() * toBt(n == Vec3(0) ? kUp : n));
+            point = toVec(t * toBt(q));
+            return;
+        }
+        closestSegments(p - up, p + up, a, b, s, q);
+        const Vec3 n = normalizeSafe(s - q);
+        gap = glm::length(s - q) - radius - reach;
+        normal = n == Vec3(0) ? kUp : n;
+        point = q + normal * reach;
+    };
+    float gap;
+    contact(from, gap);
+    if (gap < 1e-5f) {
+        if (glm::dot(dir, normal) >= 0) return Sweep::Miss;  // leaving what it touches
+        at = 0;
+        return gap < -tolerance ? Sweep::Inside : Sweep::Hit;
+    }
+    bool hit;
+    if (isBox) {
+        hit = rayRoundedBox(o, d, boxHalf + Vec3(0, half, 0), radius, at);
+    } else {
+        const Vec3 lo = a.y <= b.y ? a : b, hi = a.y <= b.y ? b : a;
+        hit = rayCapsule(from, dir, lo - up, hi + up, radius + reach, at);
+    }
+    if (!hit || at > length) return Sweep::Miss;
+    contact(from + dir * at, gap);
+    return Sweep::Hit;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::convexSweep(const btConvexShape& shape, const Vec3& from, const Vec3& dir, float length,
                                      std::uint32_t mask, bool triggers, SweepSink& sink) const {
     btVector3 lo, hi;
@@ -219,11 +440,38 @@ void PhysicsWorld::Impl::convexSweep(const btConvexShape& shape, const Vec3& fro
     btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
     fromT.setOrigin(toBt(from));
     toT.setOrigin(toBt(from + dir * length));
+    // Spheres and upright capsules go in closed form.
+    float half = -1, radius = 0;
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        half = 0;
+        radius = static_cast<const btSphereShape&>(shape).getRadius();
+    } else if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+               static_cast<const btCapsuleShape&>(shape).getUpAxis() == 1) {
+        half = static_cast<const btCapsuleShape&>(shape).getHalfHeight();
+        radius = static_cast<const btCapsuleShape&>(shape).getRadius();
+    }
+    constexpr float kSunkTolerance = 1e-4f;
     sweepLeaves(from, dir, length, toVec(lo), toVec(hi), mask, triggers, [&](std::uint32_t index) {
         if (sink.m_closestHitFraction <= 0 || !sink.wants(index)) return;  // nothing can come nearer, or unwanted
         const ColliderRecord& c = colliders.items[index];
         btCollisionObject* o = c.inWorld ? c.object.get() : bodies.items[c.body].rigid.get();
         sink.current = index;
+        if (half >= 0) {
+            float at = 0;
+            Vec3 normal, point;
+            Sweep r = sweepShape(*this, index, half, radius, from, dir, length, kSunkTolerance, at, normal, point);
+            if (r == Sweep::Inside && sink.blockedFromInside()) r = Sweep::Hit;
+            if (r != Sweep::Unknown) {
+                const float fraction = length > 0 ? at / length : 0;
+                if (r == Sweep::Hit && fraction < sink.m_closestHitFraction) {
+                    btCollisionWorld::LocalConvexResult result(o, nullptr, toBt(normal), toBt(point), fraction);
+                    sink.startKnown = true;
+                    sink.addSingleResult(result, true);
+                    sink.startKnown = false;
+                }
+                return;
+            }
+        }
         btCollisionWorld::objectQuerySingle(&shape, fromT, toT, o, c.btShape.get(), colliderWorldTransform(c), sink, 0);
     });
 }

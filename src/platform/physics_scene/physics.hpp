@@ -7,6 +7,7 @@
 #include "platform/scene.hpp"
 
 #include <limits>
+#include <memory>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -96,7 +97,9 @@ private:
     std::vector<RigidBody*> bodies_;
     TransformWatchList moved_;
     std::vector<Transform*> movedScratch_;
-    std::unordered_map<const Transform*, Mirrored> mirrored_;
+    // Owned here; each watched transform points at its record.
+    std::unordered_map<const Transform*, std::unique_ptr<Mirrored>> mirrored_;
+    static Mirrored* mirroredAt(const Transform& t) { return static_cast<Mirrored*>(t.watchRecord()); }
 
     // Touching pairs, by their first and by their second collider: a removed
     // collider finds its pairs without a scan.

@@ -71,20 +71,21 @@ void PhysicsSystem::delist(std::vector<T*>& list, T& item) {
 }
 
 void PhysicsSystem::watch(Transform& t, Collider* c, RigidBody* b) {
-    Mirrored& m = mirrored_[&t];
-    if (c) m.colliders.push_back(c);
-    if (b) m.body = b;
-    t.watch(moved_);
+    std::unique_ptr<Mirrored>& slot = mirrored_[&t];
+    if (!slot) slot = std::make_unique<Mirrored>();
+    if (c) slot->colliders.push_back(c);
+    if (b) slot->body = b;
+    t.watch(moved_, slot.get());
 }
 
 void PhysicsSystem::unwatch(Transform& t, Collider* c, RigidBody* b) {
     auto it = mirrored_.find(&t);
     if (it == mirrored_.end()) return;
-    Mirrored& m = it->second;
+    Mirrored& m = *it->second;
     if (c) m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
     if (b && m.body == b) m.body = nullptr;
-    if (!m.body && m.colliders.empty()) mirrored_.erase(it);
     t.unwatch(moved_);
+    if (!m.body && m.colliders.empty()) mirrored_.erase(it);
 }
 
 bool PhysicsSystem::listens(const Collider& c) const {
@@ -103,10 +104,10 @@ void PhysicsSystem::listenerAdded(SceneObject& object) {
     auto refresh = [&](Collider& c) {
         if (c.handle_.isSet() && !world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
     };
-    auto it = mirrored_.find(&object.transform());
-    if (it == mirrored_.end()) return;
-    for (Collider* c : it->second.colliders) refresh(*c);
-    if (RigidBody* b = it->second.body)
+    Mirrored* m = mirroredAt(object.transform());
+    if (!m) return;
+    for (Collider* c : m->colliders) refresh(*c);
+    if (RigidBody* b = m->body)
         for (Collider* c : b->attached_) refresh(*c);
 }
 
@@ -297,15 +298,12 @@ void PhysicsSystem::syncTransforms() {
     for (Transform* t : movedScratch_) {
         // Reading the pose also settles the transform, so its next change queues it again.
         t->changeStamp();
-        auto it = mirrored_.find(t);
-        if (it != mirrored_.end() && it->second.body) syncBody(*it->second.body);
+        if (Mirrored* m = mirroredAt(*t); m && m->body) syncBody(*m->body);
     }
-    for (Transform* t : movedScratch_) {
-        auto it = mirrored_.find(t);
-        if (it == mirrored_.end()) continue;
-        for (Collider* c : it->second.colliders)
-            if (c->isActiveAndEnabled()) syncCollider(*c);
-    }
+    for (Transform* t : movedScratch_)
+        if (Mirrored* m = mirroredAt(*t))
+            for (Collider* c : m->colliders)
+                if (c->isActiveAndEnabled()) syncCollider(*c);
 }
 
 void PhysicsSystem::physicsStep(float fixedDeltaTime) {
