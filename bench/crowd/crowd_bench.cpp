@@ -30,7 +30,7 @@ constexpr float kSpacing = 2.5f;
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 90;
 // Mouse X units per frame: the walkers circle a few units wide.
-constexpr float kTurn = 0.1f;
+constexpr float kTurn = 0.3f;
 
 P::Json readJson(const fs::path& file) {
     std::ifstream in(file);

@@ -11,7 +11,7 @@ using namespace PhysicsDetail;
 
 namespace {
 
-
+constexpr float kBroadphaseMargin = 0.5f;
 
 }  // namespace
 
@@ -26,6 +26,10 @@ PhysicsWorld::Impl::Impl() {
     // Static colliders keep their bounds until they are moved; only active
     // objects need a refresh every step.
     world->setForceUpdateAllAabbs(false);
+    // Broadphase leaves grown well past a step's travel: a walking character
+    // re-enters the tree (and looks for new neighbours) a few times a second,
+    // not every step. Pairs stay exact: contacts come from the narrow phase.
+    gDbvtMargin = kBroadphaseMargin;
     pairFilter.impl = this;
     world->getPairCache()->setOverlapFilterCallback(&pairFilter);
 }
