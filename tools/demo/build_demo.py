@@ -5,7 +5,8 @@ The JSON files are the product; these scripts only save typing them. Run this
 after changing a module and commit what it writes:  python3 tools/demo/build_demo.py
 
 Modules: interface.py (the interface template), characters.py (character and
-enemy templates), level.py (the level). common.py holds the shared helpers.
+enemy templates), level.py (the demo level and its crowd variant). common.py
+holds the shared helpers.
 """
 
 import characters
@@ -17,6 +18,7 @@ def main():
     interface.interface()
     characters.build()
     level.level()
+    level.crowd()
 
 
 if __name__ == "__main__":
