@@ -92,6 +92,9 @@ public:
     std::vector<SceneObject*> roots() const;
     // Live components in creation order.
     const std::vector<Component*>& components() const { return components_; }
+    // Changes whenever that list does, and differs between scenes: lets a
+    // system keep a filtered copy of it.
+    std::uint64_t componentsRevision() const { return componentsRevision_; }
 
     // ---- Finding ------------------------------------------------------------
     template <class T>
@@ -199,6 +202,8 @@ private:
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     std::uint64_t nextCreationIndex_ = 1;
+    std::uint64_t componentsRevision_ = 0;
+    void bumpRevision();
     double physicsAccumulator_ = 0;
     bool anyReleased_ = false;
     bool tearingDown_ = false;
