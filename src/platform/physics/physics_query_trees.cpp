@@ -142,6 +142,22 @@ bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, floa
 
 // Entry into the box of half size `half` grown by `r` with rounded edges (local space).
 bool rayRoundedBox(const Vec3& o, const Vec3& d, const Vec3& half, float r, float& t) {
+    // The box grown by r square-edged holds the rounded one: a miss of it is a
+    // miss, and an entry through the middle of a face is the answer.
+    float entry;
+    Vec3 face;
+    if (!rayBox(o, d, half + Vec3(r), entry, face)) {
+        bool inside = glm::all(glm::lessThanEqual(glm::abs(o), half + Vec3(r)));
+        if (!inside) return false;
+    } else {
+        const Vec3 p = o + d * entry;
+        int off = 0;
+        for (int i = 0; i < 3; ++i) off += face[i] == 0 && std::abs(p[i]) > half[i];
+        if (off == 0) {
+            t = entry;
+            return true;
+        }
+    }
     bool hit = false;
     auto take = [&](float c) {
         if (!hit || c < t) t = c;
