@@ -79,7 +79,7 @@ void Transform::markDirty() {
     stamp_ = ++nextStamp;
     if (watchList_) watchList_->push(*this);
     for (Transform* c : children_) c->markDirty();
-    onTransformChanged();
+    if (notifyChanges) onTransformChanged();
 }
 
 std::uint64_t Transform::changeStamp() const {

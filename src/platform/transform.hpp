@@ -120,29 +120,32 @@ public:
     ~Transform() override;
 
 protected:
+    // Called on every change when `notifyChanges` is set (by a type that overrides it).
     virtual void onTransformChanged() {}
+    bool notifyChanges = false;
 
 private:
     friend class TransformWatchList;
     void markDirty();
     void updateWorld() const;
 
+    // What a change walks first, kept together right after the component's
+    // own fields: a moved character marks every bone, so each costs few cache lines.
+    mutable bool dirty_ = true;
+    std::uint32_t watchers_ = 0;
+    mutable std::uint64_t stamp_ = 1;
+    TransformWatchList* watchList_ = nullptr;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    std::size_t queuedAt_ = kNotQueued;
+    void* watchRecord_ = nullptr;
+    static constexpr std::size_t kNotQueued = ~std::size_t(0);
+
     Vec3 localPosition_{0};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    mutable Mat4 world_{1};
     mutable Quat worldRotation_ = identityQuat();
-    mutable bool dirty_ = true;
-    mutable std::uint64_t stamp_ = 1;
-
-    TransformWatchList* watchList_ = nullptr;
-    void* watchRecord_ = nullptr;
-    std::uint32_t watchers_ = 0;
-    std::size_t queuedAt_ = kNotQueued;
-    static constexpr std::size_t kNotQueued = ~std::size_t(0);
+    mutable Mat4 world_{1};
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -144,6 +144,10 @@ private:
         Transform* expectedParent = nullptr;  // local pose applies directly when this is the parent
     };
     std::vector<Bone> bones_;
+    // The bones' transforms as of the scene's component revision: nothing was
+    // destroyed since, so they need no handle lookups (one per bone per frame).
+    std::vector<Transform*> boneCache_;
+    std::uint64_t boneCacheRevision_ = 0;
     bool ikApplied_ = false;  // this frame's world pose is up to date
 
     Vec3 deltaPosition_{0};
