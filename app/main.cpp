@@ -1,4 +1,5 @@
-// fennick: runs a level headless ("run") or in a window ("play").
+// fennick: runs a level headless ("run") or in a window ("play"), and checks
+// and describes level files for their authors ("check", "schema", "types").
 
 #include "runner.hpp"
 
@@ -15,15 +16,26 @@ int main(int argc, char** argv) {
         std::cout << usage();
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << version();
+        return 0;
+    }
     std::string error;
     auto options = parseArguments(args, error);
     if (!options) {
-        std::cerr << "fennick: " << error << "\n" << usage();
+        std::cerr << "fennick: " << error << "\n(fennick --help lists the commands and their options)\n";
         return 2;
     }
-    options->assets = findAssets(options->assets, argv[0]);
     try {
-        return options->command == "play" ? runWindow(*options) : runHeadless(*options);
+        const std::string& command = options->command;
+        if (command == "check") return runCheck(*options);
+        if (command == "schema") return runSchema(*options);
+        if (command == "types") return runTypes(*options);
+        if (!resolveLevel(*options, error)) {
+            std::cerr << "fennick: " << error << '\n';
+            return 2;
+        }
+        return command == "play" ? runWindow(*options) : runHeadless(*options);
     } catch (const std::exception& e) {
         std::cerr << "fennick: internal failure: " << e.what() << '\n';
         return 1;

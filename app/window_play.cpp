@@ -1,20 +1,23 @@
 // `fennick play`: the level in a window, on the same runtime as the headless
-// runner. Each frame: devices into the input state, one frame of the game
-// with the real frame time (at most 1/20 s), the scene into the frame
-// description, drawing, then the cursor the game asked for. Sound plays
-// through the audio device. F3 shows or hides the debug overlay.
+// runner. Each frame: devices (and an input script) into the input state, one
+// frame of the game with the real frame time (at most 1/20 s), the scene into
+// the frame description, drawing, then the cursor the game asked for. Sound
+// plays through the audio device. F3 shows or hides the debug overlay. The
+// trace is the runner's; a recording replays with `run --input` to it.
 
 #include "runner.hpp"
 #include "window_session.hpp"
 
 #include "platform/audio_scene/sound.hpp"
 #include "platform/basic_assets.hpp"
+#include "platform/input_merge.hpp"
 #include "platform/input_script.hpp"
 #include "platform/render/debug_overlay.hpp"
 #include "platform/render_scene/scene_frame.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -110,21 +113,21 @@ private:
 }  // namespace
 
 int runWindow(const Options& o) {
-    std::optional<P::InputScript> script;
-    if (!loadInputScript(o, script)) return 2;
     std::string error;
     std::unique_ptr<WindowSession> window =
         WindowSession::open("Fennick - " + o.level, o.width, o.height, o.assets.string(), o.mobile, &error);
     if (!window) {
-        std::cerr << "fennick: cannot open a window (" << error << "); running the level headless\n";
+        std::cerr << "fennick: no window (" << error << "); running the level headless\n";
         if (!o.screenshot.empty()) std::cerr << "fennick: no screenshot without a window\n";
+        if (!o.record.empty()) std::cerr << "fennick: no recording without a window\n";
         Options headless = o;
         headless.command = "run";
         return runHeadless(headless);
     }
 
-    P::Runtime runtime(runtimeOptions(o));
-    configureRuntime(runtime, o);
+    Session session(o);
+    if (!session.ready()) return session.status();
+    P::Runtime& runtime = session.runtime();
     // The sound device pulls from the runtime's mixer; it stops before the runtime goes.
     struct AudioStop {
         WindowSession& window;
@@ -132,17 +135,25 @@ int runWindow(const Options& o) {
     } audioStop{*window};
     P::AudioEngine& audio = P::AudioEngine::of(runtime);
     if (window->openAudio(audio.mixer(), &error)) audio.setDeviceDriven(true);
-    else std::cerr << "fennick: " << error << "; playing without sound\n";
+    else std::cerr << "fennick: no sound device (" << error << "); playing without sound\n";
 
     runtime.input().setScreenSize(static_cast<int>(window->size().x), static_cast<int>(window->size().y));
-    if (auto err = runtime.loadLevel(o.level)) {
-        std::cerr << "fennick: " << err->format() << '\n';
-        return 2;
-    }
+    if (!session.loadLevel()) return session.status();
 
     P::SceneFrameBuilder builder(window->resources());
     P::DebugOverlay overlay;
     CursorFollower cursor;
+    P::InputMerge merge;
+    P::InputScript* script = session.script();
+    std::optional<P::InputRecorder> recorder;
+    if (!o.record.empty()) {
+        // Found out now, not after the game.
+        if (!std::ofstream(o.record, std::ios::app)) {
+            std::cerr << "fennick: --record: cannot write \"" << o.record << "\"\n";
+            return 2;
+        }
+        recorder.emplace();
+    }
     // With a screenshot to take, the run ends after --frames (default 600).
     const bool limited = o.framesGiven || !o.screenshot.empty();
     using Clock = std::chrono::steady_clock;
@@ -152,17 +163,22 @@ int runWindow(const Options& o) {
     for (; !limited || frames < o.frames; ++frames) {
         DeviceFrame devices;
         if (!window->poll(devices) || devices.quit) break;
+        const std::int64_t frame = runtime.time().frameCount + 1;
+        merge.beginFrame();
+        feedDevices(devices, merge.devices(), o.mobile);
+        if (script) script->apply(frame, merge.script());
         runtime.input().beginFrame();
-        feedDevices(devices, runtime.input(), o.mobile);
-        if (script) script->apply(runtime.time().frameCount + 1, runtime.input());
+        merge.merge(runtime.input());
         if (runtime.input().getKeyDown(P::KeyCode::F3)) overlay.toggle();
 
         const Clock::time_point now = Clock::now();
         const float elapsed = frames == 0 ? o.dt : std::chrono::duration<float>(now - last).count();
         last = now;
         overlay.recordFrameTime(elapsed);
-        runtime.frame(std::clamp(elapsed, 0.0f, kLongestFrame));
-        runtime.log().takeFrame();
+        const float dt = std::clamp(elapsed, 0.0f, kLongestFrame);
+        if (recorder) recorder->record(frame, dt, runtime.input());
+        runtime.frame(dt);
+        session.traceFrame();
         if (!runtime.scene()) break;
 
         P::FrameSettings settings;
@@ -188,12 +204,16 @@ int runWindow(const Options& o) {
             break;
         }
     }
-    std::cout << "frames: " << frames << "\nscene loads: " << runtime.sceneLoads()
-              << "\nerrors: " << runtime.log().count(P::LogLevel::Error)
-              << "\nwarnings: " << runtime.log().count(P::LogLevel::Warning) << '\n';
+    int status = session.finish(frames);
     if (shot) std::cout << "screenshot: " << o.screenshot << '\n';
-    if (runtime.app().quitRequested()) std::cout << "quit requested at frame " << frames << '\n';
-    return 0;
+    if (recorder) {
+        if (!recorder->save(o.record, error)) {
+            std::cerr << "fennick: --record: " << error << '\n';
+            return 2;
+        }
+        std::cout << "recording: " << o.record << '\n';
+    }
+    return status;
 }
 
 }  // namespace Halvenmark::Fennick::App

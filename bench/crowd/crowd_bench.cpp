@@ -50,8 +50,8 @@ std::vector<Footprint> obstacles(const P::Json& level) {
         if (!o.contains("components") || o.value("name", "") == "Ground") continue;
         for (const P::Json& c : o["components"]) {
             if (c.value("type", "") != "BoxCollider") continue;
-            const P::Json& p = o["position"];
-            const P::Json& s = c["fields"]["size"];
+            const P::Json p = o.value("position", P::Json::array({0, 0, 0}));
+            const P::Json s = c.value("fields", P::Json::object()).value("size", P::Json::array({1, 1, 1}));
             // Rotated boxes: the larger extent on both axes covers them.
             float r = std::max(s[0].get<float>(), s[2].get<float>()) / 2 + 1.5f;
             out.push_back({p[0].get<float>() - r, p[0].get<float>() + r, p[2].get<float>() - r, p[2].get<float>() + r});

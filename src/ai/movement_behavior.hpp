@@ -1,5 +1,6 @@
 #pragma once
-// A patrol path: the waypoints an enemy walks.
+// A patrol path: the waypoints an enemy walks, how long it waits at each and
+// which waypoint follows.
 
 #include "session/helper.hpp"
 
@@ -9,13 +10,13 @@ namespace Halvenmark::Fennick::Scripts {
 
 class MovementBehavior : public P::Component {
 public:
-    struct Point {
-        P::Ref<P::Transform> point;
-        Helper::NextPointAction action = Helper::NextPointAction::NextPoint;
+    struct Behavior {
+        P::Ref<P::SceneObject> point;
         float waitTime = 0;
-        FENNICK_FIELDS(point, action, waitTime)
+        Helper::NextPointAction action = Helper::NextPointAction::NextPoint;
+        FENNICK_FIELDS(point, waitTime, action)
     };
-    std::vector<Point> points;
+    std::vector<Behavior> points;
     FENNICK_FIELDS(points)
 };
 

@@ -97,20 +97,30 @@ public:
     KeyframeCurve fpIdleCurve, fpWalkCurve, fpRunCurve, fpCrouchCurve;
     int touchId = -1;  // the finger that drives the look
     FENNICK_FIELDS(CameraOffset, Controller, CameraPosition, LayerCamera, CrosshairOffsetX, CrosshairOffsetY,
-                   maxMouseAbsolute, minMouseAbsolute, cameraMovementDistance, cameraDistanse, CameraAim, deepAim,
-                   cameraDebug, setCameraType, canViewTarget, useCameraJoystic, canUseCursorInPause, cameraPause,
-                   cameraOcclusion, Camera, AimCamera, targetDirection, _mouseAbsolute, _smoothMouse,
-                   desiredCameraPosition, desiredBodyLookAtPosition, _position, bodyLookAtPosition, LastMousePosition,
-                   mouseDelta, TPmouseDelta, currentCrosshairPositions, GamePadAxis, LastGamepadAxis, desiredRotation,
-                   disabledObjects, preOcclededCamera, MainCamera, BodyLookAt, body, CurrentSensitivityX,
-                   CurrentSensitivityY, mouseX, mouseY, velX, velY, velZ, normDepth, CurrentDistance, CurrentOffsetX,
-                   CurrentOffsetY, desiredDistance, desiredOffsetX, floorHeight, bobbingTime, bobbingValue,
-                   crosshairMultiplier, MobileMoveStickDirection, MobileTouchjPointA, MobileTouchjPointB,
-                   cursorImageHasChanged, useGamepad, canUseNewBobbingCurve, currentCurve, newCurve, fpIdleCurve,
-                   fpWalkCurve, fpRunCurve, fpCrouchCurve, touchId)
+                   FENNICK_STATE(maxMouseAbsolute), FENNICK_STATE(minMouseAbsolute), cameraMovementDistance,
+                   FENNICK_STATE(cameraDistanse), FENNICK_STATE(CameraAim), FENNICK_STATE(deepAim), cameraDebug,
+                   FENNICK_STATE(setCameraType), FENNICK_STATE(canViewTarget), FENNICK_STATE(useCameraJoystic),
+                   canUseCursorInPause, FENNICK_STATE(cameraPause), FENNICK_STATE(cameraOcclusion), Camera, AimCamera,
+                   FENNICK_STATE(targetDirection), FENNICK_STATE(_mouseAbsolute), FENNICK_STATE(_smoothMouse),
+                   FENNICK_STATE(desiredCameraPosition), FENNICK_STATE(desiredBodyLookAtPosition),
+                   FENNICK_STATE(_position), FENNICK_STATE(bodyLookAtPosition), FENNICK_STATE(LastMousePosition),
+                   FENNICK_STATE(mouseDelta), FENNICK_STATE(TPmouseDelta), FENNICK_STATE(currentCrosshairPositions),
+                   FENNICK_STATE(GamePadAxis), FENNICK_STATE(LastGamepadAxis), FENNICK_STATE(desiredRotation),
+                   FENNICK_STATE(disabledObjects), FENNICK_STATE(preOcclededCamera), MainCamera,
+                   FENNICK_STATE(BodyLookAt), FENNICK_STATE(body), FENNICK_STATE(CurrentSensitivityX),
+                   FENNICK_STATE(CurrentSensitivityY), FENNICK_STATE(mouseX), FENNICK_STATE(mouseY),
+                   FENNICK_STATE(velX), FENNICK_STATE(velY), FENNICK_STATE(velZ), FENNICK_STATE(normDepth),
+                   FENNICK_STATE(CurrentDistance), FENNICK_STATE(CurrentOffsetX), FENNICK_STATE(CurrentOffsetY),
+                   FENNICK_STATE(desiredDistance), FENNICK_STATE(desiredOffsetX), FENNICK_STATE(floorHeight),
+                   FENNICK_STATE(bobbingTime), FENNICK_STATE(bobbingValue), crosshairMultiplier,
+                   FENNICK_STATE(MobileMoveStickDirection), FENNICK_STATE(MobileTouchjPointA),
+                   FENNICK_STATE(MobileTouchjPointB), FENNICK_STATE(cursorImageHasChanged), FENNICK_STATE(useGamepad),
+                   FENNICK_STATE(canUseNewBobbingCurve), FENNICK_STATE(currentCurve), FENNICK_STATE(newCurve),
+                   FENNICK_STATE(fpIdleCurve), FENNICK_STATE(fpWalkCurve), FENNICK_STATE(fpRunCurve),
+                   FENNICK_STATE(fpCrouchCurve), FENNICK_STATE(touchId))
 
-    // Reusable buffer of the occlusion-sphere overlap (no allocation per frame).
-    std::array<P::Collider*, 2> _occlusionCollisers{};
+    // What the last occlusion-sphere overlap found (no allocation per frame).
+    std::array<P::Ref<P::Collider>, 2> _occlusionCollisers{};
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     void onCreate() override;
@@ -171,7 +181,6 @@ private:
     bool touchMode() const;
     // Raw gamepad look axes (slots 2 and 3), inverted as bound.
     P::Vec2 gamepadLook() const;
-    void touchLook(float divisor);
     void hideCameraStick();
     void lockedBodyLookAt();
     P::Vec3 cursorTarget(float aimHeight);

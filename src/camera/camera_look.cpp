@@ -18,40 +18,17 @@ using CameraType = CharacterHelper::CameraType;
 constexpr float kStickThreshold = 0.1f;
 constexpr float kTouchLookDivisor = 10.0f;
 
-bool ended(const P::Touch& t) { return t.phase == P::TouchPhase::Ended || t.phase == P::TouchPhase::Canceled; }
-
 }  // namespace
 
 P::Vec2 CameraController::gamepadLook() const {
     const Scripts::Controller* c = character();
-    if (!c || c->_gamepadAxes.size() < 4) return P::Vec2(0);
+    if (!c) return P::Vec2(0);
     const P::InputState& in = input();
-    P::Vec2 v(in.getAxisRaw(c->_gamepadAxes[2]), in.getAxisRaw(c->_gamepadAxes[3]));
-    if (c->projectSettings) {
-        if (c->projectSettings->invertAxes[2]) v.x = -v.x;
-        if (c->projectSettings->invertAxes[3]) v.y = -v.y;
-    }
+    P::Vec2 v(in.getAxisRaw(c->axisName(AxisSlots::LookHorizontal)),
+              in.getAxisRaw(c->axisName(AxisSlots::LookVertical)));
+    if (c->axisInverted(AxisSlots::LookHorizontal)) v.x = -v.x;
+    if (c->axisInverted(AxisSlots::LookVertical)) v.y = -v.y;
     return v;
-}
-
-void CameraController::touchLook(float divisor) {
-    const P::InputState& in = input();
-    // Whole pixels: the middle of an odd-width screen belongs to the left half.
-    const float half = static_cast<float>(in.screenWidth() / 2);
-    if (touchId != -1 && !in.findTouch(touchId)) {
-        touchId = -1;
-        TPmouseDelta = P::Vec2(0);
-    }
-    for (const P::Touch& t : in.touches()) {
-        if (t.phase == P::TouchPhase::Began && touchId == -1 && t.position.x > half) touchId = t.fingerId;
-        if (t.fingerId != touchId) continue;
-        if (ended(t)) {
-            touchId = -1;
-            TPmouseDelta = P::Vec2(0);
-        } else {
-            TPmouseDelta = t.position.x > half ? t.deltaPosition / divisor : P::Vec2(0);
-        }
-    }
 }
 
 void CameraController::hideCameraStick() {
@@ -78,7 +55,7 @@ void CameraController::GetMouseAxis() {
                                              useCameraJoystic);
             GamePadAxis = MobileMoveStickDirection;
         } else {
-            touchLook(kTouchLookDivisor);
+            InputHelper::TouchLook(touchId, TPmouseDelta, in, kTouchLookDivisor);
             hideCameraStick();
         }
     } else if (std::abs(pad.x) > kStickThreshold || std::abs(pad.y) > kStickThreshold) {

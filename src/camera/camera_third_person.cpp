@@ -63,8 +63,10 @@ void CameraController::tpCheckIfOccluded() {
 
     const P::Vec3 free = preOcclededCamera ? preOcclededCamera->position() : lensAt;
     const bool freeSeen = LineOfSight::Probe(s, head, free, *Camera, disabledObjects) < 0;
-    const std::size_t near = P::Physics::overlapSphere(s, free, kOcclusionRadius, std::span(_occlusionCollisers),
+    std::array<P::Collider*, 2> found{};
+    const std::size_t near = P::Physics::overlapSphere(s, free, kOcclusionRadius, std::span(found),
                                                        occlusionSphereMask(), P::QueryTriggers::Ignore);
+    for (std::size_t i = 0; i < found.size(); ++i) _occlusionCollisers[i] = i < near ? found[i] : nullptr;
     if (near > 0) cameraOcclusion = true;
     const bool sideClear =
         !sideHit(s, lensAt - right * 3.0f, right, 6) && !sideHit(s, lensAt + right * 3.0f, -right, 6);

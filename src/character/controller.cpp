@@ -3,6 +3,8 @@
 #include "platform/registration.hpp"
 
 #include "camera/camera_controller.hpp"
+#include "character/ground_probes.hpp"
+#include "character/surface.hpp"
 #include "character/view_modes.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/layers.hpp"
@@ -19,16 +21,6 @@ namespace {
 using CameraType = CharacterHelper::CameraType;
 
 constexpr int kNoiseColliderLayer = 12;
-constexpr int kHeadLayer = 11;
-
-// Puts the object and its subtree on the named layer; for "Character" an
-// object on the head layer keeps its layer, and so does its subtree.
-void ChangeLayersRecursively(P::Transform& trans, const std::string& name) {
-    if (name == "Character" && trans.object().layer() == kHeadLayer) return;
-    const int layer = P::layerFromName(name);
-    if (layer >= 0) trans.object().setLayer(layer);
-    for (P::Transform* child : trans.children()) ChangeLayersRecursively(*child, name);
-}
 
 }  // namespace
 
@@ -56,42 +48,55 @@ bool Controller::lockedTopDown() const {
 
 // ---- Action slots ----------------------------------------------------------------------------
 
-bool Controller::actionEnabled(int status) const {
-    return projectSettings && status >= 0 && status < static_cast<int>(projectSettings->ButtonsActivityStatuses.size()) &&
-           projectSettings->ButtonsActivityStatuses[static_cast<std::size_t>(status)];
+bool Controller::actionEnabled(const ActionSlot& action) const {
+    if (!projectSettings) return false;
+    if (action.enabledBy < 0) return true;
+    return action.enabledBy < kActivityEntryCount &&
+           projectSettings->ButtonsActivityStatuses[static_cast<std::size_t>(action.enabledBy)];
 }
 
-bool Controller::actionPressed(int keyboardSlot, int gamepadSlot) {
+bool Controller::actionTest(const ActionSlot& action, ActionDevices devices, bool held) {
+    if (!actionEnabled(action)) return false;
     const P::InputState& in = input();
-    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
-        in.getKeyDown(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
-        return true;
-    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
-        in.getKeyDown(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
-        return true;
-    if (gamepadSlot < 0 || !projectSettings) return false;
-    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKeyDown",
-                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
+    auto key = [&](const std::vector<P::KeyCode>& codes, int slot) {
+        if (slot < 0 || slot >= static_cast<int>(codes.size())) return false;
+        const P::KeyCode code = codes[static_cast<std::size_t>(slot)];
+        return held ? in.getKey(code) : in.getKeyDown(code);
+    };
+    const bool gamepad = devices != ActionDevices::Keyboard;
+    if (gamepad && key(_gamepadCodes, action.gamepad)) return true;
+    if (devices != ActionDevices::Gamepad && key(_keyboardCodes, action.keyboard)) return true;
+    if (!gamepad || action.gamepad < 0 || action.gamepad >= kGamepadSlotCount) return false;
+    return Helper::CheckGamepadAxisButton(in, action.gamepad, _gamepadButtonsAxes, hasAxisButtonPressed,
+                                          held ? "GetKey" : "GetKeyDown",
+                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(action.gamepad)]);
 }
 
-bool Controller::actionHeld(int keyboardSlot, int gamepadSlot) {
-    const P::InputState& in = input();
-    if (gamepadSlot >= 0 && gamepadSlot < static_cast<int>(_gamepadCodes.size()) &&
-        in.getKey(_gamepadCodes[static_cast<std::size_t>(gamepadSlot)]))
-        return true;
-    if (keyboardSlot >= 0 && keyboardSlot < static_cast<int>(_keyboardCodes.size()) &&
-        in.getKey(_keyboardCodes[static_cast<std::size_t>(keyboardSlot)]))
-        return true;
-    if (gamepadSlot < 0 || !projectSettings) return false;
-    return Helper::CheckGamepadAxisButton(in, gamepadSlot, _gamepadButtonsAxes, hasAxisButtonPressed, "GetKey",
-                                          projectSettings->AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
+bool Controller::actionPressed(const ActionSlot& action, ActionDevices devices) {
+    return actionTest(action, devices, false);
+}
+
+bool Controller::actionHeld(const ActionSlot& action, ActionDevices devices) {
+    return actionTest(action, devices, true);
+}
+
+const std::string& Controller::axisName(int axisSlot) const {
+    static const std::string kUnbound;
+    return axisSlot >= 0 && axisSlot < static_cast<int>(_gamepadAxes.size())
+               ? _gamepadAxes[static_cast<std::size_t>(axisSlot)]
+               : kUnbound;
+}
+
+bool Controller::axisInverted(int axisSlot) const {
+    return projectSettings && axisSlot >= 0 && axisSlot < kAxisSlotCount &&
+           projectSettings->invertAxes[static_cast<std::size_t>(axisSlot)];
 }
 
 void Controller::ConvertBindings() {
-    _keyboardCodes.assign(20, P::KeyCode::None);
-    _gamepadCodes.assign(18, P::KeyCode::None);
-    _gamepadButtonsAxes.assign(18, {});
-    _gamepadAxes.assign(5, {});
+    _keyboardCodes.assign(kKeyboardSlotCount, P::KeyCode::None);
+    _gamepadCodes.assign(kGamepadSlotCount, P::KeyCode::None);
+    _gamepadButtonsAxes.assign(kGamepadSlotCount, {});
+    _gamepadAxes.assign(kAxisSlotCount, {});
     hasAxisButtonPressed.fill(false);
     if (!projectSettings) return;
     Helper::ConvertKeyCodes(_keyboardCodes, projectSettings->KeyBoardCodes);
@@ -100,9 +105,16 @@ void Controller::ConvertBindings() {
     Helper::ConvertAxes(_gamepadAxes, projectSettings->GamepadAxes);
 }
 
-// Surfaces and their footstep sets come with the surface behaviour; until then a
-// foot contact plays nothing (the event still has its receiver).
-void Controller::PlayStepSound(float) {}
+void Controller::PlayStepSound(float volume) {
+    P::RaycastHitInfo hit;
+    if (!P::Physics::raycast(*scene(), transform().position() + P::Vec3(0, 2, 0), -P::kUp, hit, 100,
+                             Helper::layerMask()) ||
+        !hit.collider)
+        return;
+    auto* surface = hit.collider->object().getComponent<Surface>();
+    if (surface && FeetAudioSource && !surface->CharacterFootstepsSounds.empty())
+        CharacterHelper::PlayStepSound(surface, FeetAudioSource.get(), characterTag, volume, "character");
+}
 
 // ---- At creation ---------------------------------------------------------------------------------
 
@@ -143,7 +155,7 @@ void Controller::onCreate() {
 // ---- At start --------------------------------------------------------------------------------------
 
 void Controller::onStart() {
-    // Body hit colliders come with the health and damage behaviour.
+    Helper::ManageBodyColliders(BodyParts, this);
     if (BodyObjects.TopBody) {
         P::SceneObject* probe = scene()->createObject("ColliderToCheckObjects", BodyObjects.TopBody.get());
         probe->setHideInHierarchy(true);
@@ -242,7 +254,7 @@ void Controller::onEnable() {
         log().error("<Color=red>Missing component</color> [This camera] in Controller Script", this);
 
     startRoutine("SetDefaultHeight", SetDefaultHeight());
-    // Footstep sounds come with surfaces and footsteps.
+    if (FeetAudioSource) FeetAudioSource->object().setHideInHierarchy(true);
 
     defaultGravity = currentGravity = P::Physics::gravity(*scene()).y;
 
@@ -262,7 +274,7 @@ void Controller::onEnable() {
         return;
     }
 
-    ChangeLayersRecursively(transform(), "Character");
+    Helper::ChangeLayersRecursively(transform(), "Character");
     input().simulateMouseWithTouches = false;
     if (CameraController) {
         CameraController->maxMouseAbsolute = middleAngleX + CameraParameters.fpXLimitMax;
@@ -277,6 +289,17 @@ void Controller::onEnable() {
 
 P::Routine Controller::SetDefaultHeight() {
     co_await P::WaitSeconds{0.1f};
+    // A jump pressed before this (the character starts "on floor") would have
+    // the hips measured mid-air, and that one figure steers the ground and aim
+    // probes for the whole level: wait until the jump has come down.
+    if (isJump && CharacterController)
+        co_await P::WaitUntil{[this, lastY = transform().position().y]() mutable {
+            const float y = transform().position().y;
+            const bool resting = std::abs(y - lastY) < 1e-3f;
+            lastY = y;
+            return !isJump || (!flyingUp && resting && CharacterController &&
+                               GroundProbes::CheckIfGrounded(transform(), *CharacterController, Helper::layerMask()));
+        }};
     P::RaycastHitInfo hit;
     if (BodyObjects.Hips &&
         P::Physics::raycast(*scene(), BodyObjects.Hips->position(), -P::kUp, hit, 100, Helper::layerMask()))
@@ -335,7 +358,7 @@ void Controller::onFrame() {
         anim->setFloat("CameraAngle", Helper::AngleBetween(transform().forward(), towards));
     }
 
-    if (actionEnabled(11) && actionPressed(11, 11)) ChangeCameraType();
+    if (actionPressed(ActionSlots::ChangeViewMode)) ChangeCameraType();
 
     WeaponController* weapon = weaponInHand();
     const bool reloading = weapon && weapon->isReloadEnabled;
@@ -346,22 +369,22 @@ void Controller::onFrame() {
         if (weapon) WeaponsHelper::SetWeaponPositions(*weapon, true, DirectionObject.get());
     }
 
-    if (actionEnabled(2) && actionPressed(2, 2)) Jump();
+    if (actionPressed(ActionSlots::Jump)) Jump();
 
     if (!touchMode() && projectSettings) {
         if (projectSettings->PressSprintButton) {
-            if (actionEnabled(0) && actionHeld(0, 0)) Sprint(true, "press");
+            if (actionHeld(ActionSlots::Sprint)) Sprint(true, "press");
             else Sprint(false, "press");
-        } else if (actionEnabled(0) && actionPressed(0, 0)) {
+        } else if (actionPressed(ActionSlots::Sprint)) {
             Sprint(true, "click");
         }
         if (projectSettings->PressCrouchButton) {
-            if (!actionEnabled(1) || !actionHeld(1, 1)) {
+            if (!actionHeld(ActionSlots::Crouch)) {
                 if (isCrouch && crouchTimeOut) Crouch(false, "press");
             } else if (!isCrouch) {
                 startCrouch("press");
             }
-        } else if (actionEnabled(1) && actionPressed(1, 1) && crouchTimeOut) {
+        } else if (actionPressed(ActionSlots::Crouch) && crouchTimeOut) {
             startCrouch("click");
         }
     }

@@ -6,6 +6,7 @@
 // view_modes.cpp.
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/audio_scene/sound.hpp"
 #include "platform/physics_scene/physics.hpp"
 #include "platform/ui/elements.hpp"
 #include "session/character_helper.hpp"
@@ -76,7 +77,7 @@ public:
     bool changeCameraType = false;
     bool isPause = false;
     bool DebugMode = false;
-    std::array<bool, 18> hasAxisButtonPressed{};
+    std::array<bool, kGamepadSlotCount> hasAxisButtonPressed{};
     bool AdjustmentScene = false;
     bool SmoothCameraWhenMoving = true;
     bool CameraFollowCharacter = true;
@@ -93,6 +94,7 @@ public:
     P::Ref<P::Transform> ColliderToObjectsDetection;
     P::Ref<P::SceneObject> thisCamera;
     P::Ref<P::SphereCollider> noiseCollider;
+    P::Ref<P::SoundSource> FeetAudioSource;
     P::Ref<Scripts::CameraController> CameraController;
     std::vector<P::Ref<P::Texture>> BloodHoles = std::vector<P::Ref<P::Texture>>(1);
     P::Ref<P::SpriteImage> PlayerHealthBar, PlayerHealthBarBackground;
@@ -139,29 +141,40 @@ public:
     bool clickButton = false;
     bool isCharacterInLobby = false;
 
-    FENNICK_FIELDS(CharacterController, WeaponManager, OriginalScript, CharacterSync, UIManager, MyTeam, CanKillOthers,
-                   TypeOfCamera, CameraParameters, movementType, anim, characterAnimatorController, CharacterOffset,
-                   FPSpeed, TPSpeed, TDSpeed, TPspeedOffset, PlayerHealth, PlayerHealthPercent, CrouchIdleNoise,
-                   CrouchMovementNoise, SprintMovementNoise, MovementNoise, IdleNoise, JumpNoise,
-                   bodyRotationUpLimit_y, bodyRotationDownLimit_y, bodyRotationUpLimit_x, bodyRotationDownLimit_x,
-                   defaultHeight, pressButtonTimeout, changeCameraTypeTimeout, currentCharacterControllerCenter,
+    FENNICK_FIELDS(CharacterController, FENNICK_STATE(WeaponManager), OriginalScript, CharacterSync,
+                   FENNICK_STATE(UIManager), MyTeam, CanKillOthers, TypeOfCamera, CameraParameters, movementType,
+                   FENNICK_STATE(anim), characterAnimatorController, CharacterOffset, FPSpeed, TPSpeed, TDSpeed,
+                   TPspeedOffset, PlayerHealth, PlayerHealthPercent, CrouchIdleNoise, CrouchMovementNoise,
+                   SprintMovementNoise, MovementNoise, IdleNoise, JumpNoise, FENNICK_STATE(bodyRotationUpLimit_y),
+                   FENNICK_STATE(bodyRotationDownLimit_y), FENNICK_STATE(bodyRotationUpLimit_x),
+                   FENNICK_STATE(bodyRotationDownLimit_x), FENNICK_STATE(defaultHeight), pressButtonTimeout,
+                   FENNICK_STATE(changeCameraTypeTimeout), FENNICK_STATE(currentCharacterControllerCenter),
                    speedDevider, headMultiplier, bodyMultiplier, handsMultiplier, legsMultiplier, characterTag,
-                   noiseRadius, CurrentSpeed, CrouchHeight, defaultCharacterCenter, middleAngleX, bodyLimit,
-                   smoothWeapons, oneShotOneKill, ActiveCharacter, isMultiplayerCharacter, multiplayerCrouch,
-                   activeJump, changeCameraType, isPause, DebugMode, hasAxisButtonPressed, AdjustmentScene,
-                   SmoothCameraWhenMoving, CameraFollowCharacter, hasMoveButtonPressed, tdModeLikeTp, onNavMesh,
-                   inGrass, BodyObjects, BodyParts, DirectionObject, handDirectionObject, ColliderToObjectsDetection,
-                   thisCamera, noiseCollider, CameraController, BloodHoles, PlayerHealthBar,
-                   PlayerHealthBarBackground, blipRawImage, blipMainTexture, blipMultiplayerTexture, blipDeathTexture,
-                   KilledWeaponImage, opponentColor, teammateColor, MoveDirection, directionVector, MoveVector,
-                   BodyLocalEulerAngles, RotationAngle, CurrentRotation, projectSettings, KillerName, CharacterName,
-                   bodylooks, isObstacle, CanMove, wasRunningActiveBeforeJump, isSprint, isJump, isCrouch,
-                   leftStepSound, rightStepSound, instantiateRagdoll, setDefaultDistance, flyingUp, crouchTimeOut,
-                   firstTake, meleeDamage, clickMoveButton, defaultDistance, BodyHeight, SmoothIKSwitch, JumpPosition,
-                   hipsAngleX, spineAngleX, headHeight, currentGravity, defaultGravity, newJumpHeight, healthPercent,
-                   checkOnNavMeshTimer, angleBetweenCharacterAndCamera, touchId, currentAnimatorLayer,
-                   CheckCollisionVector, MobileMoveStickDirection, MobileTouchjPointA, MobileTouchjPointB,
-                   clickButton, isCharacterInLobby)
+                   FENNICK_STATE(noiseRadius), FENNICK_STATE(CurrentSpeed), CrouchHeight,
+                   FENNICK_STATE(defaultCharacterCenter), FENNICK_STATE(middleAngleX), FENNICK_STATE(bodyLimit),
+                   smoothWeapons, oneShotOneKill, FENNICK_STATE(ActiveCharacter), isMultiplayerCharacter,
+                   FENNICK_STATE(multiplayerCrouch), activeJump, FENNICK_STATE(changeCameraType),
+                   FENNICK_STATE(isPause), DebugMode, FENNICK_STATE(hasAxisButtonPressed), AdjustmentScene,
+                   SmoothCameraWhenMoving, CameraFollowCharacter, FENNICK_STATE(hasMoveButtonPressed), tdModeLikeTp,
+                   FENNICK_STATE(onNavMesh), FENNICK_STATE(inGrass), BodyObjects, BodyParts, DirectionObject,
+                   handDirectionObject, FENNICK_STATE(ColliderToObjectsDetection), thisCamera,
+                   FENNICK_STATE(noiseCollider), FeetAudioSource, CameraController, BloodHoles, PlayerHealthBar,
+                   PlayerHealthBarBackground, FENNICK_STATE(blipRawImage), blipMainTexture, blipMultiplayerTexture,
+                   blipDeathTexture, FENNICK_STATE(KilledWeaponImage), opponentColor, teammateColor,
+                   FENNICK_STATE(MoveDirection), FENNICK_STATE(directionVector), FENNICK_STATE(MoveVector),
+                   FENNICK_STATE(BodyLocalEulerAngles), FENNICK_STATE(RotationAngle), FENNICK_STATE(CurrentRotation),
+                   projectSettings, FENNICK_STATE(KillerName), CharacterName, bodylooks, FENNICK_STATE(isObstacle),
+                   FENNICK_STATE(CanMove), wasRunningActiveBeforeJump, FENNICK_STATE(isSprint), FENNICK_STATE(isJump),
+                   FENNICK_STATE(isCrouch), leftStepSound, rightStepSound, instantiateRagdoll, setDefaultDistance,
+                   FENNICK_STATE(flyingUp), FENNICK_STATE(crouchTimeOut), FENNICK_STATE(firstTake),
+                   FENNICK_STATE(meleeDamage), FENNICK_STATE(clickMoveButton), defaultDistance, BodyHeight,
+                   FENNICK_STATE(SmoothIKSwitch), FENNICK_STATE(JumpPosition), FENNICK_STATE(hipsAngleX),
+                   FENNICK_STATE(spineAngleX), FENNICK_STATE(headHeight), FENNICK_STATE(currentGravity),
+                   FENNICK_STATE(defaultGravity), FENNICK_STATE(newJumpHeight), FENNICK_STATE(healthPercent),
+                   FENNICK_STATE(checkOnNavMeshTimer), FENNICK_STATE(angleBetweenCharacterAndCamera),
+                   FENNICK_STATE(touchId), FENNICK_STATE(currentAnimatorLayer), FENNICK_STATE(CheckCollisionVector),
+                   FENNICK_STATE(MobileMoveStickDirection), FENNICK_STATE(MobileTouchjPointA),
+                   FENNICK_STATE(MobileTouchjPointB), clickButton, isCharacterInLobby)
 
     // ---- Run-time machinery (not level data) -----------------------------------------
     std::shared_ptr<P::AnimationOverrideController> newController;  // weapons fill its clip slots
@@ -170,7 +183,7 @@ public:
     std::vector<P::KeyCode> _gamepadCodes;
     std::vector<std::string> _gamepadAxes;
     std::vector<std::string> _gamepadButtonsAxes;
-    P::RaycastHitInfo distanceInfo, heightInfo, HeightInfo;  // probe results (obstacle probe: distanceInfo)
+    P::KeptRaycastHit distanceInfo, heightInfo, HeightInfo;  // probe results (obstacle probe: distanceInfo)
 
     // ---- Lifecycle ----------------------------------------------------------------------
     void onCreate() override;
@@ -182,6 +195,19 @@ public:
     // ---- Input bindings ------------------------------------------------------------------
     // Converts the project's bindings into device codes and axis names.
     void ConvertBindings();
+    // Every reader of an action (game manager, character, camera rig, weapon,
+    // inventory) goes through these, with the slots of session/action_slots.hpp.
+    // An action counts only while its activity entry is set; "pressed" is the
+    // key down this frame or the gamepad axis read as a button with
+    // "GetKeyDown", "held" the same with "GetKey". The tests run gamepad key,
+    // keyboard key, then axis button, and stop at the first that fires.
+    bool actionEnabled(const ActionSlot& action) const;
+    bool actionPressed(const ActionSlot& action, ActionDevices devices = ActionDevices::All);
+    bool actionHeld(const ActionSlot& action, ActionDevices devices = ActionDevices::All);
+    // The converted axis name of an axis slot (AxisSlots); empty when unbound.
+    const std::string& axisName(int axisSlot) const;
+    // The axis slot's inversion flag (ProjectSettings::invertAxes).
+    bool axisInverted(int axisSlot) const;
 
     // ---- Locomotion ----------------------------------------------------------------------
     void Jump();
@@ -215,7 +241,13 @@ public:
     void BodyRotate();
     void TopBodyOffset();
 
-    // ---- Health (called every frame) ---------------------------------------------------------
+    // ---- Health -------------------------------------------------------------------------------
+    // A direct hit (bullets) and an explosion; a killer other than "Enemy" with
+    // `oneShot` kills outright. Hits on a dead character keep the first killer.
+    void Damage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
+    void ExplosionDamage(int damage, const std::string& killerName, P::Texture* WeaponImage, bool oneShot);
+    // Called every frame: fire and melee contacts of the body volumes, the
+    // health display and death, the minimap blip.
     void GetDamageInBodyColliders();
     void CheckHealth();
     void CreateNewBlip();
@@ -239,16 +271,18 @@ public:
     bool lockedTopDown() const;
 
 private:
-    // Action slot tests: a keyboard slot, a gamepad slot and an activity entry.
-    bool actionEnabled(int status) const;
-    bool actionPressed(int keyboardSlot, int gamepadSlot);
-    bool actionHeld(int keyboardSlot, int gamepadSlot);
+    bool actionTest(const ActionSlot& action, ActionDevices devices, bool held);
     void chooseInitialViewMode();
     void startCrouch(const std::string& type);
     void checkOnNavMesh();
     void createNoiseCollider();
     void moveCapsule(const P::Vec3& displacement);
     void setCapsuleCenterY(float y);
+    void Die();
+    // May `attacker` hurt this character (not itself, and the sides allow it)?
+    bool mayBeHurtBy(const Controller& attacker) const;
+    // Takes damage; records the killer when this hit is the one that kills.
+    bool takeDamage(float damage);
     float rigYaw() const;
 };
 

@@ -72,9 +72,11 @@ void Controller::HeightDetection() {
 
     if (!BodyObjects.Hips) return;
     const P::Vec3 from = BodyObjects.Hips->position() + transform().forward() * 2.0f;
-    if (P::Physics::raycast(*scene(), from, -P::kUp, heightInfo, 100, Helper::layerMask())) {
-        if (heightInfo.distance > defaultHeight + 1) {
-            if (anim->getBool("OnFloorForward")) anim->setFloat("FallingHeight", heightInfo.distance);
+    P::RaycastHitInfo below;
+    if (P::Physics::raycast(*scene(), from, -P::kUp, below, 100, Helper::layerMask())) {
+        heightInfo = below;
+        if (below.distance > defaultHeight + 1) {
+            if (anim->getBool("OnFloorForward")) anim->setFloat("FallingHeight", below.distance);
             anim->setBool("OnFloorForward", false);
         } else {
             anim->setBool("OnFloorForward", true);
@@ -120,9 +122,8 @@ void Controller::GetLocomotionInput() {
 
     hasMoveButtonPressed = false;
     const P::InputState& in = input();
-    const bool axesBound = _gamepadAxes.size() >= 2;
-    const float axisX = axesBound ? in.getAxis(_gamepadAxes[0]) : 0.0f;
-    const float axisY = axesBound ? in.getAxis(_gamepadAxes[1]) : 0.0f;
+    const float axisX = in.getAxis(axisName(AxisSlots::MoveHorizontal));
+    const float axisY = in.getAxis(axisName(AxisSlots::MoveVertical));
     if (touchMode()) {
         Scripts::UIManager* ui = UIManager.get();
         InputHelper::CheckMobileJoystick(ui ? ui->moveStick.get() : nullptr, ui ? ui->moveStickOutline.get() : nullptr,
@@ -131,20 +132,23 @@ void Controller::GetLocomotionInput() {
         directionVector = P::Vec3(MobileMoveStickDirection.x, 0, MobileMoveStickDirection.y);
     } else if (std::abs(axisX) > 0.1f || std::abs(axisY) > 0.1f) {
         float x = axisX, y = axisY;
-        if (projectSettings && projectSettings->invertAxes[0]) x = -x;
-        if (projectSettings && projectSettings->invertAxes[1]) y = -y;
+        if (axisInverted(AxisSlots::MoveHorizontal)) x = -x;
+        if (axisInverted(AxisSlots::MoveVertical)) y = -y;
         if (std::abs(x) > 0.1f || std::abs(y) > 0.1f) {
             if (!anim->getBool("Move")) anim->setBool("MoveButtonHasPressed", true);
             hasMoveButtonPressed = true;
         }
         directionVector = P::Vec3(x, 0, y);
-    } else if (_keyboardCodes.size() >= 16) {
+    } else if (_keyboardCodes.size() >= kKeyboardSlotCount) {
         const struct {
-            int slot;
+            ActionSlot action;
             P::Vec3 direction;
-        } keys[] = {{12, P::kForward}, {14, P::kRight}, {13, -P::kForward}, {15, -P::kRight}};
+        } keys[] = {{ActionSlots::MoveForward, P::kForward},
+                    {ActionSlots::MoveRight, P::kRight},
+                    {ActionSlots::MoveBackward, -P::kForward},
+                    {ActionSlots::MoveLeft, -P::kRight}};
         for (const auto& key : keys) {
-            const P::KeyCode code = _keyboardCodes[static_cast<std::size_t>(key.slot)];
+            const P::KeyCode code = _keyboardCodes[static_cast<std::size_t>(key.action.keyboard)];
             if (in.getKeyDown(code)) {
                 clickMoveButton = true;
                 anim->setBool("MoveButtonHasPressed", false);
@@ -326,11 +330,14 @@ void Controller::ProcessMotion() {
     const P::Vec3 origin(pos.x, pos.y + headHeight, pos.z);
     const P::Vec3 probe(CheckCollisionVector.x, slope, CheckCollisionVector.z);
     const float probeLength = 10 * glm::length(CheckCollisionVector);
-    distanceInfo = {};
-    if (probeLength > 0 && P::normalizeSafe(probe) != P::Vec3(0) &&
-        P::Physics::raycast(*scene(), origin, P::normalizeSafe(probe), distanceInfo, probeLength, Helper::layerMask())) {
-        if (distanceInfo.collider && !distanceInfo.collider->isTrigger) {
-            const float d = distanceInfo.distance;
+    P::RaycastHitInfo ahead;
+    const bool hitAhead = probeLength > 0 && P::normalizeSafe(probe) != P::Vec3(0) &&
+                          P::Physics::raycast(*scene(), origin, P::normalizeSafe(probe), ahead, probeLength,
+                                              Helper::layerMask());
+    distanceInfo = hitAhead ? P::KeptRaycastHit(ahead) : P::KeptRaycastHit();
+    if (hitAhead) {
+        if (ahead.collider && !ahead.collider->isTrigger) {
+            const float d = ahead.distance;
             if (TypeOfCamera == CameraType::FirstPerson) {
                 isObstacle = d < 1;
                 if (isObstacle) CurrentSpeed = 0;

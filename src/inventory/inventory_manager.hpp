@@ -29,9 +29,11 @@ public:
     bool pressedUIInventoryButton = false;  // the on-screen inventory button is held
     P::Ref<Scripts::Controller> Controller;
     P::Ref<Scripts::WeaponController> WeaponController;
+    int FistDamage = 0;  // bare-hands blow
+    P::Ref<P::Texture> FistIcon;
     FENNICK_FIELDS(slots, HealthKits, ReserveAmmo, currentWeapon, currentSlot, hasAnyWeapon, inventoryIsOpened,
                    pressInventoryButton, SmoothIKSwitch, currentAmmoKit, currentHealthKit, allWeaponsCount,
-                   HasFistAttack, pressedUIInventoryButton, Controller, WeaponController)
+                   HasFistAttack, pressedUIInventoryButton, Controller, WeaponController, FistDamage, FistIcon)
 
     // Crosshair sprites and size for the current attack.
     void SetCrosshair();

@@ -42,14 +42,16 @@ Application::Request Application::takeRequest() {
     return r;
 }
 
-void Application::setQualityNames(std::vector<std::string> names) {
-    if (names.empty()) return;
-    qualityNames_ = std::move(names);
-    quality_ = std::clamp(quality_, 0, static_cast<int>(qualityNames_.size()) - 1);
+std::vector<std::string> Application::setQualityLevels(std::vector<QualityLevel> levels) {
+    if (levels.empty()) return {};
+    std::vector<std::string> problems = clampQualityLevels(levels);
+    qualityLevels_ = std::move(levels);
+    quality_ = std::clamp(quality_, 0, static_cast<int>(qualityLevels_.size()) - 1);
+    return problems;
 }
 
 void Application::setQualityLevel(int index) {
-    quality_ = std::clamp(index, 0, static_cast<int>(qualityNames_.size()) - 1);
+    quality_ = std::clamp(index, 0, static_cast<int>(qualityLevels_.size()) - 1);
 }
 
 }  // namespace Halvenmark::Fennick::Platform

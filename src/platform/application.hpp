@@ -2,6 +2,8 @@
 // Application services: scene loading (takes effect at the end of the frame),
 // quitting, quality levels, platform identification and the global audio pause.
 
+#include "platform/quality.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +31,14 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // ---- Quality levels ---------------------------------------------------------
-    void setQualityNames(std::vector<std::string> names);
-    const std::vector<std::string>& qualityNames() const { return qualityNames_; }
+    // ---- Quality levels (quality.hpp) ---------------------------------------------
+    // Replaces the presets (an empty list keeps them); out-of-range values are
+    // brought into range and reported, one message each.
+    std::vector<std::string> setQualityLevels(std::vector<QualityLevel> levels);
+    const std::vector<QualityLevel>& qualityLevels() const { return qualityLevels_; }
     int qualityLevel() const { return quality_; }
+    // The preset in force.
+    const QualityLevel& quality() const { return qualityLevels_[static_cast<std::size_t>(quality_)]; }
     // Clamped to the known levels.
     void setQualityLevel(int index);
 
@@ -46,7 +52,7 @@ private:
     std::optional<int> pendingIndex_;
     bool reloadRequested_ = false;
     bool quitRequested_ = false;
-    std::vector<std::string> qualityNames_{"Low", "Medium", "High"};
+    std::vector<QualityLevel> qualityLevels_ = defaultQualityLevels();
     int quality_ = 2;
 };
 

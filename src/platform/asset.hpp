@@ -46,6 +46,8 @@ struct AssetType {
     // JSON assets: reads the "fields" object.
     bool (*loadFields)(Asset&, const nlohmann::json&, LoadContext&, const std::string& place) = nullptr;
     bool (*readField)(const Asset&, std::string_view path, nlohmann::json& out) = nullptr;
+    // The fields with kinds and defaults, for the authoring tools (see field_schema.hpp).
+    nlohmann::json (*describeFields)() = nullptr;
     // Binary assets: reads the file; on failure fills `error`.
     bool (*loadFile)(Asset&, const std::filesystem::path& file, std::string& error) = nullptr;
     std::vector<std::string> extensions;  // for binary assets (".png")
@@ -57,6 +59,7 @@ public:
     void add(const AssetType* type);
     const AssetType* find(std::string_view name) const;
     const AssetType* findByExtension(std::string_view extension) const;
+    std::vector<const AssetType*> all() const;
 
 private:
     std::map<std::string, const AssetType*, std::less<>> byName_;

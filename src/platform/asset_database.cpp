@@ -1,5 +1,6 @@
 #include "platform/asset_database.hpp"
 
+#include "platform/field_io.hpp"
 #include "platform/level_file.hpp"
 #include "platform/runtime.hpp"
 
@@ -67,28 +68,22 @@ bool AssetDatabase::readJson(std::string_view path, Json& out, LoadError& error)
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; give line and column instead.
-        std::string s = text.str();
-        std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
-        int line = 1, col = 1;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (s[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        error.place = "line " + std::to_string(line) + ", column " + std::to_string(col);
-        std::string msg = e.what();
-        std::size_t cut = msg.find("syntax error");
-        error.message = "invalid JSON: " + (cut == std::string::npos ? msg : msg.substr(cut));
-        return false;
+    return parseJsonText(text.str(), out, error);
+}
+
+void AssetDatabase::collect(const LoadContext& context) {
+    for (const LoadError& w : context.warnings()) {
+        if (runtime_) runtime_->log().warning(w.format());
+        problems_.push_back({w, true});
     }
-    return true;
+    if (thorough_)
+        for (const LoadError& e : context.errors()) problems_.push_back({e, false});
+}
+
+std::vector<AssetDatabase::Problem> AssetDatabase::takeProblems() {
+    std::vector<Problem> out;
+    out.swap(problems_);
+    return out;
 }
 
 void AssetDatabase::adopt(std::string path, std::unique_ptr<Asset> asset) {
@@ -125,15 +120,18 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
         }
         for (auto it = j.begin(); it != j.end(); ++it)
             if (it.key() != "type" && it.key() != "fields") {
-                error.place = "/" + it.key();
-                error.message = "unknown key \"" + it.key() + "\" in an asset file";
+                error.place = appendPlace("", it.key());
+                error.message = unknownKeyMessage(it.key(), "an asset file", {"type", "fields"});
                 return nullptr;
             }
         std::string typeName = j["type"].get<std::string>();
         const AssetType* fileType = AssetRegistry::instance().find(typeName);
         if (!fileType) {
             error.place = "/type";
-            error.message = "unknown asset type \"" + typeName + "\"";
+            std::vector<std::string_view> names;
+            for (const AssetType* t : AssetRegistry::instance().all())
+                if (t->loadFields) names.push_back(t->name);
+            error.message = "unknown asset type \"" + typeName + "\"" + didYouMean(typeName, names);
             return nullptr;
         }
         asset = fileType->create();
@@ -150,7 +148,7 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
             }
             // Fields may name other assets, so reading goes through a context that can load them.
             struct AssetContext : LoadContext {
-                AssetContext(std::string f, AssetDatabase& db) : LoadContext(std::move(f)), db(db) {}
+                AssetContext(std::string f, AssetDatabase& db) : LoadContext(std::move(f), db.thorough()), db(db) {}
                 Asset* asset(const std::string& p, const AssetType& t, const std::string& place) override {
                     LoadError e;
                     Asset* a = db.load(p, t, e);
@@ -165,7 +163,10 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
                 }
                 AssetDatabase& db;
             } ctx(key, *this);
-            if (!fileType->loadFields(*asset, *f, ctx, "/fields") || !ctx.runFixups()) {
+            bool loaded = fileType->loadFields(*asset, *f, ctx, "/fields");
+            if (loaded || ctx.thorough()) loaded = ctx.runFixups() && loaded;
+            collect(ctx);
+            if (!loaded) {
                 error = ctx.error();
                 return nullptr;
             }

@@ -3,7 +3,7 @@
 // Paths are relative to the root and may not leave it.
 
 #include "platform/asset.hpp"
-#include "platform/field_io.hpp"
+#include "platform/load_error.hpp"
 #include "platform/scene.hpp"
 
 #include <filesystem>
@@ -12,9 +12,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Halvenmark::Fennick::Platform {
 
+class LoadContext;
 class Runtime;
 
 class AssetDatabase {
@@ -49,6 +51,20 @@ public:
     // Parses a JSON file below the root.
     bool readJson(std::string_view path, Json& out, LoadError& error) const;
 
+    // ---- Problems -------------------------------------------------------------
+    // A thorough database reads on after an error to find every problem (the
+    // authoring check); a plain one stops at the first.
+    void setThorough(bool thorough) { thorough_ = thorough; }
+    bool thorough() const { return thorough_; }
+    struct Problem {
+        LoadError where;
+        bool warning = false;
+    };
+    // Takes a finished file's warnings (logged at once when a runtime owns the
+    // database) and, when thorough, its errors.
+    void collect(const LoadContext& context);
+    std::vector<Problem> takeProblems();
+
 private:
     void adopt(std::string path, std::unique_ptr<Asset> asset);
 
@@ -58,6 +74,8 @@ private:
     std::map<std::string, Handle, std::less<>> templateRoots_;
     std::set<std::string, std::less<>> loadingTemplates_;
     std::unique_ptr<Scene> templates_;
+    bool thorough_ = false;
+    std::vector<Problem> problems_;
 };
 
 }  // namespace Halvenmark::Fennick::Platform

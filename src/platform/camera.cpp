@@ -26,16 +26,7 @@ float Camera::aspect() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
-    // Maps camera space (x right, y up, z forward) to clip space with depth -1..1.
-    float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
-    float n = nearClipPlane, fr = farClipPlane;
-    Mat4 m(0);
-    m[0][0] = f / aspect();
-    m[1][1] = f;
-    m[2][2] = (fr + n) / (fr - n);
-    m[2][3] = 1;
-    m[3][2] = -2 * fr * n / (fr - n);
-    return m;
+    return perspectiveProjection(fieldOfView, aspect(), nearClipPlane, farClipPlane);
 }
 
 Mat4 Camera::viewMatrix() const {
@@ -60,7 +51,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
 
 Vec3 Camera::viewportToWorldPoint(const Vec3& viewport) const {
     // Point at distance z along forward through the viewport position.
-    float h = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float h = std::tan(projectionFieldOfView(fieldOfView) * kDeg2Rad * 0.5f);
     float w = h * aspect();
     Vec3 local((viewport.x * 2 - 1) * w * viewport.z, (viewport.y * 2 - 1) * h * viewport.z, viewport.z);
     return transform().position() + transform().rotation() * local;

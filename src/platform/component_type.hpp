@@ -53,6 +53,8 @@ struct ComponentType {
     void (*redirect)(Component&, const RefRedirect&) = nullptr;
     bool (*readField)(const Component&, std::string_view path, nlohmann::json& out) = nullptr;
     void (*listFields)(std::vector<std::string>& out) = nullptr;
+    // The fields with kinds and defaults, for the authoring tools (see field_schema.hpp).
+    nlohmann::json (*describeFields)() = nullptr;
 };
 
 class ComponentRegistry {

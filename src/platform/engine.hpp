@@ -6,7 +6,6 @@
 #include "platform/asset_database.hpp"
 #include "platform/component.hpp"
 #include "platform/component_type.hpp"
-#include "platform/field_io.hpp"
 #include "platform/input.hpp"
 #include "platform/layers.hpp"
 #include "platform/log.hpp"

@@ -11,12 +11,24 @@ std::string LoadError::format() const {
     return out;
 }
 
+namespace {
+// A thorough load of a badly broken file stops listing at some point.
+constexpr std::size_t kMostProblems = 200;
+}  // namespace
+
 bool LoadContext::fail(const std::string& place, std::string message) {
-    if (!failed_) {
-        failed_ = true;
-        error_ = {file_, place, std::move(message)};
-    }
+    if (errors_.empty() || (thorough_ && errors_.size() < kMostProblems))
+        errors_.push_back({file_, place, std::move(message)});
     return false;
+}
+
+void LoadContext::warn(const std::string& place, std::string message) {
+    if (warnings_.size() < kMostProblems) warnings_.push_back({file_, place, std::move(message)});
+}
+
+const LoadError& LoadContext::error() const {
+    static const LoadError none;
+    return errors_.empty() ? none : errors_.front();
 }
 
 SceneObject* LoadContext::localObject(std::int64_t) { return nullptr; }
@@ -35,11 +47,10 @@ bool LoadContext::runFixups() {
     // Fix-ups may add more (a template resolved late); run until none are left.
     for (std::size_t i = 0; i < fixups_.size(); ++i) {
         auto f = std::move(fixups_[i]);
-        if (!f()) return false;
-        if (failed_) return false;
+        if ((!f() || failed()) && !thorough_) return false;
     }
     fixups_.clear();
-    return !failed_;
+    return !failed();
 }
 
 std::string jsonTypeName(const Json& j) {
@@ -54,6 +65,68 @@ std::string jsonTypeName(const Json& j) {
         case Json::value_t::object: return "an object";
         default: return "an unsupported value";
     }
+}
+
+bool parseJsonText(const std::string& text, Json& out, LoadError& error) {
+    try {
+        out = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // nlohmann reports a byte offset; give line and column instead.
+        std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        int line = 1, col = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        error.place = "line " + std::to_string(line) + ", column " + std::to_string(col);
+        std::string msg = e.what();
+        std::size_t cut = msg.find("syntax error");
+        error.message = "invalid JSON: " + (cut == std::string::npos ? msg : msg.substr(cut));
+        return false;
+    }
+    return true;
+}
+
+std::string authoredTypeName(std::string_view name) {
+    for (std::string_view prefix : {"Halvenmark::Fennick::Scripts::", "Halvenmark::Fennick::Platform::",
+                                    "Halvenmark::Fennick::"})
+        if (name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bool skipped = false;
+        for (std::string_view anonymous : {"{anonymous}::", "(anonymous namespace)::"})
+            if (name.substr(i, anonymous.size()) == anonymous) {
+                i += anonymous.size() - 1;
+                skipped = true;
+            }
+        if (skipped) continue;
+        if (name.substr(i, 2) == "::") {
+            out.push_back('.');
+            ++i;
+        } else {
+            out.push_back(name[i]);
+        }
+    }
+    return out;
+}
+
+std::string unknownKeyMessage(std::string_view key, std::string_view where,
+                              const std::vector<std::string_view>& allowed) {
+    std::string out = "unknown key \"" + std::string(key) + "\"";
+    if (!where.empty()) out += " in " + std::string(where);
+    std::string hint = didYouMean(key, allowed);
+    if (!hint.empty()) return out + hint;
+    out += " (expected ";
+    for (std::size_t i = 0; i < allowed.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == allowed.size() ? " or " : ", ") + std::string(allowed[i]);
+    return out + ")";
 }
 
 std::string appendPlace(const std::string& place, std::string_view key) {
@@ -77,6 +150,7 @@ bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& pla
         std::int64_t target = id.get<std::int64_t>();
         ctx.defer([&ctx, target, place, assign = std::move(assign)]() {
             SceneObject* obj = ctx.localObject(target);
+            if (!obj && ctx.unbuilt(target)) return false;
             if (!obj) return ctx.fail(place, "no object with id " + std::to_string(target) + " in this file");
             return assign(obj, place);
         });

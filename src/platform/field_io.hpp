@@ -13,13 +13,16 @@
 // for assets a path string or {"asset": "path"}. null is an empty reference.
 
 #include "platform/asset.hpp"
+#include "platform/load_error.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/reflection.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/suggest.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -33,30 +36,30 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-using Json = nlohmann::json;
-
-// ---- Errors -----------------------------------------------------------------
-struct LoadError {
-    std::string file;     // path relative to the assets root
-    std::string place;    // JSON pointer into the file ("/objects/0/components/1/fields/count")
-    std::string message;  // the problem
-    std::string format() const;
-};
-
 // ---- Loading context --------------------------------------------------------
-// Resolves references while one file is read and keeps its first error.
+// Resolves references while one file is read and keeps its errors (the first
+// is the one a load reports) and warnings. A thorough context goes on after an
+// error to find the others (the authoring check); a plain one stops at once.
 class LoadContext {
 public:
-    explicit LoadContext(std::string file) : file_(std::move(file)) {}
+    explicit LoadContext(std::string file, bool thorough = false) : file_(std::move(file)), thorough_(thorough) {}
     virtual ~LoadContext() = default;
 
     const std::string& file() const { return file_; }
     bool fail(const std::string& place, std::string message);
-    bool failed() const { return failed_; }
-    const LoadError& error() const { return error_; }
+    void warn(const std::string& place, std::string message);
+    bool failed() const { return !errors_.empty(); }
+    bool thorough() const { return thorough_; }
+    // Whether reading goes on after a part failed.
+    bool keepGoing() const { return thorough_ || errors_.empty(); }
+    const LoadError& error() const;
+    const std::vector<LoadError>& errors() const { return errors_; }
+    const std::vector<LoadError>& warnings() const { return warnings_; }
 
     // An object of this file by its id; valid when deferred fix-ups run.
     virtual SceneObject* localObject(std::int64_t id);
+    // An entry with this id failed and was reported already.
+    virtual bool unbuilt(std::int64_t /*id*/) const { return false; }
     // The root object of a template file.
     virtual SceneObject* templateRoot(const std::string& path, const std::string& place);
     // An asset of the given type.
@@ -68,8 +71,9 @@ public:
 
 private:
     std::string file_;
-    LoadError error_;
-    bool failed_ = false;
+    bool thorough_ = false;
+    std::vector<LoadError> errors_;
+    std::vector<LoadError> warnings_;
     std::vector<std::function<bool()>> fixups_;
 };
 
@@ -89,6 +93,19 @@ private:
 };
 
 std::string jsonTypeName(const Json& j);
+// Parses JSON text; a syntax error sets `error`'s place ("line 3, column 14") and message.
+bool parseJsonText(const std::string& text, Json& out, LoadError& error);
+// The name of a type as level authors see it: nesting kept, namespaces dropped
+// ("Helper.KeyBoardCodes" for Scripts::Helper::KeyBoardCodes).
+std::string authoredTypeName(std::string_view qualifiedName);
+template <class T>
+const std::string& authoredTypeNameOf() {
+    static const std::string name = authoredTypeName(qualifiedTypeNameOf<T>());
+    return name;
+}
+// Messages for an unknown key among the allowed ones, with the closest as a hint.
+std::string unknownKeyMessage(std::string_view key, std::string_view where,
+                              const std::vector<std::string_view>& allowed);
 std::string appendPlace(const std::string& place, std::string_view key);
 std::string appendPlace(const std::string& place, std::size_t index);
 // Reference helpers shared by every Ref<T>.
@@ -164,16 +181,22 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
         return true;
     } else if constexpr (NamedEnum<T>) {
         if (j.is_string()) {
-            if (!enumFromName(j.get<std::string>(), out))
-                return ctx.fail(place, "\"" + j.get<std::string>() + "\" is not a member of " +
-                                           std::string(unqualifiedTypeNameOf<T>()));
+            const std::string name = j.get<std::string>();
+            if (!enumFromName(name, out)) {
+                std::vector<std::string_view> members;
+                for (const EnumEntry& e : enumEntries<T>()) members.push_back(e.name);
+                return ctx.fail(place, "\"" + name + "\" is not a member of the enumeration " +
+                                           authoredTypeNameOf<T>() + didYouMean(name, members));
+            }
             return true;
         }
-        if (!j.is_number_integer()) return ctx.fail(place, "expected an enumeration value, got " + jsonTypeName(j));
+        if (!j.is_number_integer())
+            return ctx.fail(place, "expected a member of the enumeration " + authoredTypeNameOf<T>() + ", got " +
+                                       jsonTypeName(j));
         auto v = j.get<std::int64_t>();
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() ||
             !enumHasValue<T>(static_cast<int>(v)))
-            return ctx.fail(place, std::to_string(v) + " is not a value of " + std::string(unqualifiedTypeNameOf<T>()));
+            return ctx.fail(place, std::to_string(v) + " is not a value of the enumeration " + authoredTypeNameOf<T>());
         out = static_cast<T>(v);
         return true;
     } else if constexpr (std::is_integral_v<T>) {
@@ -254,24 +277,26 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
         if (!j.is_array()) return ctx.fail(place, "expected a list, got " + jsonTypeName(j));
         out.clear();
         out.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        bool ok = true;
+        for (std::size_t i = 0; i < j.size() && (ok || ctx.keepGoing()); ++i) {
             if constexpr (std::is_same_v<typename T::value_type, bool>) {
                 bool b = false;
-                if (!readValue(j[i], b, ctx, appendPlace(place, i))) return false;
-                out[i] = b;
+                if (readValue(j[i], b, ctx, appendPlace(place, i))) out[i] = b;
+                else ok = false;
             } else if (!readValue(j[i], out[i], ctx, appendPlace(place, i))) {
-                return false;
+                ok = false;
             }
         }
-        return true;
+        return ok;
     } else if constexpr (IsStdArray<T>::value) {
         if (!j.is_array()) return ctx.fail(place, "expected a list, got " + jsonTypeName(j));
         if (j.size() > out.size())
             return ctx.fail(place, "expected at most " + std::to_string(out.size()) + " entries, got " +
                                        std::to_string(j.size()));
-        for (std::size_t i = 0; i < j.size(); ++i)
-            if (!readValue(j[i], out[i], ctx, appendPlace(place, i))) return false;
-        return true;
+        bool ok = true;
+        for (std::size_t i = 0; i < j.size() && (ok || ctx.keepGoing()); ++i)
+            ok = readValue(j[i], out[i], ctx, appendPlace(place, i)) && ok;
+        return ok;
     } else if constexpr (Reflected<T>) {
         return readRecord(j, out, ctx, place);
     } else {
@@ -280,29 +305,50 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
     }
 }
 
+namespace detail {
+// The names of a record's fields, or of its run-time state fields only.
+template <Reflected T, bool StateOnly = false>
+const std::vector<std::string_view>& fieldNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        if constexpr (StateOnly) T::reflectStateNames(out);
+        else T::reflectFieldNames(out);
+        return out;
+    }();
+    return names;
+}
+template <Reflected T>
+const std::vector<std::string_view>& stateFieldNames() {
+    return fieldNames<T, true>();
+}
+}  // namespace detail
+
 template <Reflected T>
 bool readRecord(const Json& j, T& out, LoadContext& ctx, const std::string& place) {
     if (!j.is_object()) return ctx.fail(place, "expected an object, got " + jsonTypeName(j));
+    const std::vector<std::string_view>& state = detail::stateFieldNames<T>();
     std::size_t matched = 0;
     bool ok = true;
     T::reflectFields(out, [&](const char* name, auto& field) {
-        if (!ok) return;
+        if (!ok && !ctx.keepGoing()) return;
         auto it = j.find(name);
         if (it == j.end()) return;
         ++matched;
-        ok = readValue(*it, field, ctx, appendPlace(place, name));
+        const std::string p = appendPlace(place, name);
+        if (!readValue(*it, field, ctx, p)) ok = false;
+        else if (std::find(state.begin(), state.end(), name) != state.end())
+            ctx.warn(p, "\"" + std::string(name) + "\" is run-time state of " + authoredTypeNameOf<T>() +
+                            ": the game sets it itself");
     });
-    if (!ok) return false;
+    if (!ok && !ctx.keepGoing()) return false;
     if (matched != j.size()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            T::reflectFields(out, [&](const char* name, auto&) { known = known || it.key() == name; });
-            if (!known)
-                return ctx.fail(appendPlace(place, it.key()),
-                                "unknown field \"" + it.key() + "\" of " + std::string(unqualifiedTypeNameOf<T>()));
-        }
+        const std::vector<std::string_view>& names = detail::fieldNames<T>();
+        for (auto it = j.begin(); it != j.end() && (ok || ctx.keepGoing()); ++it)
+            if (std::find(names.begin(), names.end(), it.key()) == names.end())
+                ok = ctx.fail(appendPlace(place, it.key()), "unknown field \"" + it.key() + "\" of " +
+                                                                authoredTypeNameOf<T>() + didYouMean(it.key(), names));
     }
-    return true;
+    return ok;
 }
 
 // ---- Writing (trace, tests) ---------------------------------------------------

@@ -83,6 +83,13 @@ float InputState::getAxisRaw(const std::string& name) const {
     return it == axes_.end() ? 0.0f : it->second.raw;
 }
 
+std::vector<std::pair<std::string, float>> InputState::rawAxes() const {
+    std::vector<std::pair<std::string, float>> out;
+    out.reserve(axes_.size());
+    for (const auto& [name, a] : axes_) out.emplace_back(name, a.raw);
+    return out;
+}
+
 void InputState::setCursorPicture(const Texture* picture, Vec2 hotSpot) {
     cursorPicture = picture ? picture->path() : std::string();
     cursorHotSpot = picture ? hotSpot : Vec2(0);

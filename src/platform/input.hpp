@@ -74,6 +74,8 @@ public:
     // only a residue below kAxisDeadZone cut.
     float getAxis(const std::string& name) const;
     float getAxisRaw(const std::string& name) const;
+    // Every axis set so far with its raw value, by name.
+    std::vector<std::pair<std::string, float>> rawAxes() const;
 
     // ---- Pointers -----------------------------------------------------------
     Vec2 mousePosition() const { return mousePosition_; }

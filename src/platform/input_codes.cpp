@@ -51,6 +51,14 @@ constexpr NamedCode kNames[] = {
     {"Alpha6", KeyCode::Alpha6}, {"Alpha7", KeyCode::Alpha7}, {"Alpha8", KeyCode::Alpha8},
     {"Alpha9", KeyCode::Alpha9},
     {"LeftControl", KeyCode::LeftControl}, {"RightControl", KeyCode::RightControl},
+    {"Enter", KeyCode::Return},
+};
+
+constexpr std::string_view kGamepadAxes[kGamepadAxisCount] = {
+    "Gamepad Horizontal", "Gamepad Vertical",  "Gamepad 3rd axis",  "Gamepad 4th axis",  "Gamepad 5th axis",
+    "Gamepad 6th axis",   "Gamepad 7th axis",  "Gamepad 8th axis",  "Gamepad 9th axis",  "Gamepad 10th axis",
+    "Gamepad 11th axis",  "Gamepad 12th axis", "Gamepad 13th axis", "Gamepad 14th axis", "Gamepad 15th axis",
+    "Gamepad 16th axis",  "Gamepad 17th axis", "Gamepad 18th axis", "Gamepad 19th axis",
 };
 
 }  // namespace
@@ -66,5 +74,29 @@ std::string_view keyCodeName(KeyCode code) {
         if (n.code == code) return n.name;
     return "None";
 }
+
+std::vector<std::string_view> keyCodeNames() {
+    std::vector<std::string_view> out;
+    for (const NamedCode& n : kNames) out.push_back(n.name);
+    return out;
+}
+
+std::string_view gamepadAxisName(int index) {
+    return index >= 0 && index < kGamepadAxisCount ? kGamepadAxes[index] : std::string_view();
+}
+
+int gamepadAxisIndex(std::string_view name) {
+    for (int i = 0; i < kGamepadAxisCount; ++i)
+        if (kGamepadAxes[i] == name) return i;
+    return -1;
+}
+
+std::vector<std::string_view> axisNames() {
+    std::vector<std::string_view> out = {"Mouse X", "Mouse Y"};
+    out.insert(out.end(), std::begin(kGamepadAxes), std::end(kGamepadAxes));
+    return out;
+}
+
+bool isAxisName(std::string_view name) { return name == "Mouse X" || name == "Mouse Y" || gamepadAxisIndex(name) >= 0; }
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -53,5 +54,17 @@ inline KeyCode mouseButton(int n) {
 std::optional<KeyCode> keyCodeFromName(std::string_view name);
 // The canonical input-script name of a code.
 std::string_view keyCodeName(KeyCode code);
+// Every name keyCodeFromName knows, canonical names and aliases (for hints).
+std::vector<std::string_view> keyCodeNames();
+
+// ---- Named axes -------------------------------------------------------------
+// "Mouse X" and "Mouse Y" (mouse movement) and the gamepad axes "Gamepad
+// Horizontal", "Gamepad Vertical", "Gamepad 3rd axis" .. "Gamepad 19th axis".
+inline constexpr int kGamepadAxisCount = 19;
+// The gamepad axis by index (0 = "Gamepad Horizontal"); empty outside 0..18.
+std::string_view gamepadAxisName(int index);
+int gamepadAxisIndex(std::string_view name);
+std::vector<std::string_view> axisNames();
+bool isAxisName(std::string_view name);
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -2,24 +2,50 @@
 
 #include "platform/asset_database.hpp"
 #include "platform/component_type.hpp"
+#include "platform/field_io.hpp"
 #include "platform/layers.hpp"
 
-#include <initializer_list>
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace Halvenmark::Fennick::Platform {
 
 namespace {
 
+// Component type names, for hints.
+std::vector<std::string_view> componentTypeNames() {
+    std::vector<std::string_view> names;
+    for (const ComponentType* t : ComponentRegistry::instance().all()) names.push_back(t->name);
+    return names;
+}
+
+std::vector<std::string_view> layerNames() {
+    std::vector<std::string_view> names;
+    for (int i = 0; i < kLayerCount; ++i)
+        if (!layerName(i).empty()) names.push_back(layerName(i));
+    return names;
+}
+
+const ComponentType* findComponentType(const std::string& name, LoadContext& ctx, const std::string& place) {
+    const ComponentType* type = ComponentRegistry::instance().find(name);
+    if (!type) ctx.fail(place, "unknown component type \"" + name + "\"" + didYouMean(name, componentTypeNames()));
+    return type;
+}
+
 // Resolves ids within the file, templates and assets through the database.
 class FileContext : public LoadContext {
 public:
-    FileContext(std::string file, AssetDatabase& assets) : LoadContext(std::move(file)), assets_(assets) {}
+    FileContext(std::string file, AssetDatabase& assets)
+        : LoadContext(std::move(file), assets.thorough()), assets_(assets) {}
 
     SceneObject* localObject(std::int64_t id) override {
         auto it = ids_.find(id);
         return it == ids_.end() ? nullptr : it->second;
     }
+    // An entry that could not be built still names its id, so references to it
+    // do not report a second problem.
+    bool unbuilt(std::int64_t id) const override { return unbuiltIds_.count(id) != 0; }
 
     SceneObject* templateRoot(const std::string& path, const std::string& place) override {
         LoadError e;
@@ -42,6 +68,7 @@ public:
     }
 
     std::map<std::int64_t, SceneObject*> ids_;
+    std::set<std::int64_t> unbuiltIds_;
     AssetDatabase& assets_;
 };
 
@@ -49,27 +76,36 @@ class Builder {
 public:
     Builder(Scene& scene, FileContext& ctx) : scene_(scene), ctx_(ctx) {}
 
+    // Null when the entry could not become an object; with a thorough context
+    // the object comes back after a problem in its parts, which go on being read.
     SceneObject* object(const Json& j, const std::string& place, Transform* parent) {
         if (!j.is_object()) return fail(place, "expected an object entry, got " + jsonTypeName(j));
         bool isInstance = j.contains("template");
-        static const std::initializer_list<std::string_view> kPlain = {
+        static const std::vector<std::string_view> kPlain = {
             "id", "name", "tag", "layer", "active", "hideInHierarchy", "position", "rotation", "scale",
             "components", "children"};
-        static const std::initializer_list<std::string_view> kInstance = {
+        static const std::vector<std::string_view> kInstance = {
             "id", "template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides",
             "components", "children"};
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (std::string_view k : isInstance ? kInstance : kPlain) known = known || it.key() == k;
-            if (!known) return fail(appendPlace(place, it.key()), "unknown key \"" + it.key() + "\" in an object entry");
-        }
+        const std::vector<std::string_view>& allowed = isInstance ? kInstance : kPlain;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
+                ctx_.fail(appendPlace(place, it.key()),
+                          unknownKeyMessage(it.key(), isInstance ? "a template entry" : "an object entry", allowed));
+                if (!ctx_.thorough()) return nullptr;
+            }
 
         SceneObject* obj = nullptr;
         if (isInstance) {
             std::string tplPlace = appendPlace(place, "template");
-            if (!j["template"].is_string()) return fail(tplPlace, "expected a template path");
-            SceneObject* root = ctx_.templateRoot(j["template"].get<std::string>(), tplPlace);
-            if (!root) return nullptr;
+            SceneObject* root = nullptr;
+            if (!j["template"].is_string()) fail(tplPlace, "expected a template path");
+            else root = ctx_.templateRoot(j["template"].get<std::string>(), tplPlace);
+            if (!root) {
+                if (auto id = j.find("id"); id != j.end() && id->is_number_integer())
+                    ctx_.unbuiltIds_.insert(id->get<std::int64_t>());
+                return nullptr;
+            }
             obj = scene_.copyDetached(*root);
         } else {
             const ComponentType* transformType = nullptr;
@@ -85,17 +121,21 @@ public:
         built_.push_back(obj);
         if (parent) obj->transform().setParent(parent, false);
 
-        if (!identity(j, place, *obj)) return nullptr;
-        if (!pose(j, place, obj->transform())) return nullptr;
+        auto goOn = [&](bool ok) { return ok || ctx_.keepGoing(); };
+        if (!goOn(identity(j, place, *obj))) return nullptr;
+        if (!goOn(pose(j, place, obj->transform()))) return nullptr;
         if (auto it = j.find("components"); it != j.end())
-            if (!components(*it, appendPlace(place, "components"), *obj, isInstance)) return nullptr;
+            if (!goOn(components(*it, appendPlace(place, "components"), *obj, isInstance))) return nullptr;
         if (auto it = j.find("overrides"); it != j.end())
-            if (!overrides(*it, appendPlace(place, "overrides"), *obj)) return nullptr;
+            if (!goOn(overrides(*it, appendPlace(place, "overrides"), *obj))) return nullptr;
         if (auto it = j.find("children"); it != j.end()) {
             std::string cp = appendPlace(place, "children");
-            if (!it->is_array()) return fail(cp, "expected a list of objects");
+            if (!it->is_array()) {
+                fail(cp, "expected a list of objects");
+                return ctx_.keepGoing() ? obj : nullptr;
+            }
             for (std::size_t i = 0; i < it->size(); ++i)
-                if (!object((*it)[i], appendPlace(cp, i), &obj->transform())) return nullptr;
+                if (!object((*it)[i], appendPlace(cp, i), &obj->transform()) && !ctx_.keepGoing()) return nullptr;
         }
         return obj;
     }
@@ -113,7 +153,8 @@ private:
             std::string p = appendPlace(place, "id");
             if (!it->is_number_integer()) return ctx_.fail(p, "expected an integer id");
             std::int64_t id = it->get<std::int64_t>();
-            if (ctx_.ids_.count(id)) return ctx_.fail(p, "id " + std::to_string(id) + " is used twice in this file");
+            if (ctx_.ids_.count(id) || ctx_.unbuilt(id))
+                return ctx_.fail(p, "id " + std::to_string(id) + " is used twice in this file");
             ctx_.ids_[id] = &obj;
         }
         if (auto it = j.find("name"); it != j.end()) {
@@ -131,7 +172,9 @@ private:
             int layer = -1;
             if (it->is_string()) {
                 layer = layerFromName(it->get<std::string>());
-                if (layer < 0) return ctx_.fail(p, "unknown layer \"" + it->get<std::string>() + "\"");
+                if (layer < 0)
+                    return ctx_.fail(p, "unknown layer \"" + it->get<std::string>() + "\"" +
+                                            didYouMean(it->get<std::string>(), layerNames()));
             } else if (it->is_number_integer()) {
                 layer = it->get<int>();
                 if (layer < 0 || layer >= kLayerCount) return ctx_.fail(p, "layer must be 0..31");
@@ -174,14 +217,15 @@ private:
 
     bool componentEntry(const Json& e, const std::string& p, SceneObject& obj, std::size_t index, bool isInstance) {
         if (!e.is_object()) return ctx_.fail(p, "expected a component entry, got " + jsonTypeName(e));
+        static const std::vector<std::string_view> kKeys = {"type", "enabled", "fields"};
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-                return ctx_.fail(appendPlace(p, it.key()), "unknown key \"" + it.key() + "\" in a component entry");
+            if (std::find(kKeys.begin(), kKeys.end(), it.key()) == kKeys.end())
+                return ctx_.fail(appendPlace(p, it.key()), unknownKeyMessage(it.key(), "a component entry", kKeys));
         auto t = e.find("type");
         if (t == e.end() || !t->is_string()) return ctx_.fail(p, "a component entry needs a \"type\" name");
         const std::string typeName = t->get<std::string>();
-        const ComponentType* type = ComponentRegistry::instance().find(typeName);
-        if (!type) return ctx_.fail(appendPlace(p, "type"), "unknown component type \"" + typeName + "\"");
+        const ComponentType* type = findComponentType(typeName, ctx_, appendPlace(p, "type"));
+        if (!type) return false;
         Component* c = nullptr;
         if (type->isTransform) {
             if (index != 0 || isInstance || &obj.transform().type() != type)
@@ -190,21 +234,28 @@ private:
         } else {
             c = obj.addComponent(*type);
         }
+        return enabledAndFields(e, p, *c);
+    }
+
+    // The "enabled" flag and "fields" of a component entry or override.
+    bool enabledAndFields(const Json& e, const std::string& p, Component& c) {
+        bool ok = true;
         if (auto en = e.find("enabled"); en != e.end()) {
             bool enabled = true;
-            if (!readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) return false;
-            c->setEnabled(enabled);
+            if (readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) c.setEnabled(enabled);
+            else ok = false;
         }
-        if (auto f = e.find("fields"); f != e.end())
-            if (!type->loadFields(*c, *f, ctx_, appendPlace(p, "fields"))) return false;
-        return true;
+        if (!ok && !ctx_.keepGoing()) return false;
+        if (auto f = e.find("fields"); f != e.end()) ok = c.type().loadFields(c, *f, ctx_, appendPlace(p, "fields")) && ok;
+        return ok;
     }
 
     bool components(const Json& list, const std::string& place, SceneObject& obj, bool isInstance) {
         if (!list.is_array()) return ctx_.fail(place, "expected a list of components");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!componentEntry(list[i], appendPlace(place, i), obj, i, isInstance)) return false;
-        return true;
+        bool ok = true;
+        for (std::size_t i = 0; i < list.size() && (ok || ctx_.keepGoing()); ++i)
+            ok = componentEntry(list[i], appendPlace(place, i), obj, i, isInstance) && ok;
+        return ok;
     }
 
     // An override names an object of the copied template ("object", a path of
@@ -212,51 +263,47 @@ private:
     // the object's "active" flag, or a component's "enabled" flag and fields.
     bool overrides(const Json& list, const std::string& place, SceneObject& root) {
         if (!list.is_array()) return ctx_.fail(place, "expected a list of overrides");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Json& o = list[i];
-            std::string p = appendPlace(place, i);
-            if (!o.is_object()) return ctx_.fail(p, "expected an override entry, got " + jsonTypeName(o));
-            for (auto it = o.begin(); it != o.end(); ++it)
-                if (it.key() != "type" && it.key() != "fields" && it.key() != "object" && it.key() != "enabled" &&
-                    it.key() != "active")
-                    return ctx_.fail(appendPlace(p, it.key()), "unknown key \"" + it.key() + "\" in an override");
-            const bool forComponent = o.contains("fields") || o.contains("enabled");
-            if (o.contains("type") ? !forComponent : forComponent || !o.contains("active"))
-                return ctx_.fail(p, "an override needs \"type\" with \"fields\" or \"enabled\", or \"active\" "
-                                    "(and optionally \"object\")");
-            SceneObject* target = &root;
-            if (auto ob = o.find("object"); ob != o.end()) {
-                if (!ob->is_string()) return ctx_.fail(appendPlace(p, "object"), "expected a path of child names");
-                Transform* t = root.transform().find(ob->get<std::string>());
-                if (!t) return ctx_.fail(appendPlace(p, "object"), "no child \"" + ob->get<std::string>() + "\" in the template");
-                target = &t->object();
-            }
-            if (auto a = o.find("active"); a != o.end()) {
-                bool active = true;
-                if (!readValue(*a, active, ctx_, appendPlace(p, "active"))) return false;
-                target->setActive(active);
-            }
-            if (!o.contains("type")) continue;
-            if (!o["type"].is_string()) return ctx_.fail(appendPlace(p, "type"), "expected a component type name");
-            const std::string typeName = o["type"].get<std::string>();
-            const ComponentType* type = ComponentRegistry::instance().find(typeName);
-            if (!type) return ctx_.fail(appendPlace(p, "type"), "unknown component type \"" + typeName + "\"");
-            Component* c = nullptr;
-            for (const auto& comp : target->components())
-                if (type->isInstance(*comp)) {
-                    c = comp.get();
-                    break;
-                }
-            if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
-            if (auto en = o.find("enabled"); en != o.end()) {
-                bool enabled = true;
-                if (!readValue(*en, enabled, ctx_, appendPlace(p, "enabled"))) return false;
-                c->setEnabled(enabled);
-            }
-            if (auto f = o.find("fields"); f != o.end())
-                if (!c->type().loadFields(*c, *f, ctx_, appendPlace(p, "fields"))) return false;
+        bool ok = true;
+        for (std::size_t i = 0; i < list.size() && (ok || ctx_.keepGoing()); ++i)
+            ok = overrideEntry(list[i], appendPlace(place, i), root) && ok;
+        return ok;
+    }
+
+    bool overrideEntry(const Json& o, const std::string& p, SceneObject& root) {
+        if (!o.is_object()) return ctx_.fail(p, "expected an override entry, got " + jsonTypeName(o));
+        static const std::vector<std::string_view> kKeys = {"type", "fields", "object", "enabled", "active"};
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (std::find(kKeys.begin(), kKeys.end(), it.key()) == kKeys.end())
+                return ctx_.fail(appendPlace(p, it.key()), unknownKeyMessage(it.key(), "an override", kKeys));
+        const bool forComponent = o.contains("fields") || o.contains("enabled");
+        if (o.contains("type") ? !forComponent : forComponent || !o.contains("active"))
+            return ctx_.fail(p, "an override needs \"type\" with \"fields\" or \"enabled\", or \"active\" "
+                                "(and optionally \"object\")");
+        SceneObject* target = &root;
+        if (auto ob = o.find("object"); ob != o.end()) {
+            if (!ob->is_string()) return ctx_.fail(appendPlace(p, "object"), "expected a path of child names");
+            Transform* t = root.transform().find(ob->get<std::string>());
+            if (!t) return ctx_.fail(appendPlace(p, "object"), "no child \"" + ob->get<std::string>() + "\" in the template");
+            target = &t->object();
         }
-        return true;
+        if (auto a = o.find("active"); a != o.end()) {
+            bool active = true;
+            if (!readValue(*a, active, ctx_, appendPlace(p, "active"))) return false;
+            target->setActive(active);
+        }
+        if (!o.contains("type")) return true;
+        if (!o["type"].is_string()) return ctx_.fail(appendPlace(p, "type"), "expected a component type name");
+        const std::string typeName = o["type"].get<std::string>();
+        const ComponentType* type = findComponentType(typeName, ctx_, appendPlace(p, "type"));
+        if (!type) return false;
+        Component* c = nullptr;
+        for (const auto& comp : target->components())
+            if (type->isInstance(*comp)) {
+                c = comp.get();
+                break;
+            }
+        if (!c) return ctx_.fail(appendPlace(p, "type"), "object \"" + target->name() + "\" has no " + typeName);
+        return enabledAndFields(o, p, *c);
     }
 
     Scene& scene_;
@@ -278,16 +325,18 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
         for (SceneObject* r : built) scene.destroyImmediate(r);
         roots.clear();
         error = ctx.error();
+        assets.collect(ctx);
         return false;
     };
     if (!file.is_object()) {
         ctx.fail("", "expected a JSON object with \"objects\"");
         return cleanUp();
     }
+    static const std::vector<std::string_view> kKeys = {"objects", "settings"};
     for (auto it = file.begin(); it != file.end(); ++it)
-        if (it.key() != "objects" && it.key() != "settings") {
-            ctx.fail("/" + it.key(), "unknown key \"" + it.key() + "\" (expected \"objects\" and \"settings\")");
-            return cleanUp();
+        if (std::find(kKeys.begin(), kKeys.end(), it.key()) == kKeys.end()) {
+            ctx.fail(appendPlace("", it.key()), unknownKeyMessage(it.key(), "", kKeys));
+            if (!ctx.keepGoing()) return cleanUp();
         }
     auto objects = file.find("objects");
     if (objects == file.end() || !objects->is_array()) {
@@ -296,10 +345,11 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
     }
     for (std::size_t i = 0; i < objects->size(); ++i) {
         SceneObject* r = builder.object((*objects)[i], appendPlace("/objects", i), nullptr);
-        if (!r) return cleanUp();
-        roots.push_back(r);
+        if (r) roots.push_back(r);
+        else if (!ctx.keepGoing()) return cleanUp();
     }
     if (!ctx.runFixups()) return cleanUp();
+    assets.collect(ctx);
     return true;
 }
 

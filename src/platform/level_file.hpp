@@ -15,7 +15,7 @@
 // A template file has the same form with exactly one root object. Ids are
 // unique within a file; references name them ({"ref": 1}).
 
-#include "platform/field_io.hpp"
+#include "platform/load_error.hpp"
 #include "platform/scene.hpp"
 
 #include <optional>

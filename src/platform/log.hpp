@@ -48,10 +48,21 @@ public:
     void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
     void clearSinks() { sinks_.clear(); }
 
+    // ---- Timings ----------------------------------------------------------------
+    // How long a piece of work took ("navigation bake"). Timings differ from run
+    // to run, so they are not messages: they stay out of the history and the
+    // trace and go only to the timing sink (the terminal, with --verbose).
+    using TimingSink = std::function<void(std::string_view what, double milliseconds)>;
+    void timing(std::string_view what, double milliseconds) const {
+        if (timingSink_) timingSink_(what, milliseconds);
+    }
+    void setTimingSink(TimingSink sink) { timingSink_ = std::move(sink); }
+
 private:
     std::vector<LogEntry> frame_;
     std::vector<LogEntry> history_;
     std::vector<Sink> sinks_;
+    TimingSink timingSink_;
     int counts_[3] = {0, 0, 0};
     std::int64_t currentFrame_ = 0;
 };

@@ -255,6 +255,29 @@ struct Plane {
     float signedDistance(const Vec3& p) const { return glm::dot(normal, p) + distance; }
 };
 
+// ---- Projection -------------------------------------------------------------
+// The one perspective projection of every camera, for camera maths and the
+// renderer alike: camera space (x right, y up, z forward) to clip space with
+// depth -1..1. The vertical field of view is kept within [0.01, 179] degrees
+// (a bad value gives 60), the near plane at least 1e-4 and the far plane
+// beyond it, so no camera setting yields an infinite or NaN matrix.
+inline float projectionFieldOfView(float degrees) {
+    return std::isfinite(degrees) ? std::clamp(degrees, 0.01f, 179.0f) : 60.0f;
+}
+inline Mat4 perspectiveProjection(float fieldOfViewDegrees, float aspect, float nearPlane, float farPlane) {
+    const float n = std::isfinite(nearPlane) ? std::max(nearPlane, 1e-4f) : 0.3f;
+    const float f = std::isfinite(farPlane) ? std::max(farPlane, n * 1.001f) : n * 1000.0f;
+    const float a = std::isfinite(aspect) && aspect > 0 ? aspect : 1.0f;
+    const float t = 1.0f / std::tan(projectionFieldOfView(fieldOfViewDegrees) * kDeg2Rad * 0.5f);
+    Mat4 m(0);
+    m[0][0] = t / a;
+    m[1][1] = t;
+    m[2][2] = (f + n) / (f - n);
+    m[2][3] = 1;
+    m[3][2] = -2 * f * n / (f - n);
+    return m;
+}
+
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     Vec2 min() const { return {x, y}; }

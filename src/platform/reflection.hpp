@@ -8,8 +8,12 @@
 //     };
 //
 // and that declaration drives level-file loading, copying with reference
-// redirection, and the runner's trace. Defaults come from the constructor.
-// Enumerations declared with FENNICK_ENUM know their member names.
+// redirection, the runner's trace and the authoring tools (schema, types).
+// Defaults come from the constructor. A field the component sets itself is
+// marked as run-time state, FENNICK_FIELDS(speed, FENNICK_STATE(currentSpeed)):
+// it is still copied and traced, but the tools list it apart and a level file
+// that sets it gets a warning. Enumerations declared with FENNICK_ENUM know
+// their member names.
 
 #include <array>
 #include <string_view>
@@ -28,9 +32,29 @@
 #define FENNICK_FOR_EACH_AGAIN() FENNICK_FOR_EACH_HELPER
 
 // ---- Fields -----------------------------------------------------------------
-#define FENNICK_FIELD_VISIT_(f) visit(#f, self.f);
-#define FENNICK_FIELD_PAIR_(f) visit(#f, dst.f, src.f);
-#define FENNICK_FIELD_NAME_(f) names.emplace_back(#f);
+// Marks a field of FENNICK_FIELDS as run-time state.
+#define FENNICK_STATE(f) (f)
+
+// An entry is a bare name or a parenthesised (state) one.
+#define FENNICK_CAT_(a, b) FENNICK_CAT_I_(a, b)
+#define FENNICK_CAT_I_(a, b) a##b
+#define FENNICK_STR_(x) FENNICK_STR_I_(x)
+#define FENNICK_STR_I_(x) #x
+#define FENNICK_SECOND_(a, b, ...) b
+#define FENNICK_PAREN_PROBE_(...) ~, 1,
+#define FENNICK_IS_PAREN_I_(...) FENNICK_SECOND_(__VA_ARGS__, 0, )
+#define FENNICK_IS_PAREN_(x) FENNICK_IS_PAREN_I_(FENNICK_PAREN_PROBE_ x)
+#define FENNICK_UNWRAP_(f) f
+#define FENNICK_FIELD_ID_(f) FENNICK_CAT_(FENNICK_FIELD_ID_, FENNICK_IS_PAREN_(f))(f)
+#define FENNICK_FIELD_ID_0(f) f
+#define FENNICK_FIELD_ID_1(f) FENNICK_UNWRAP_ f
+#define FENNICK_FIELD_STATE_(f) FENNICK_CAT_(FENNICK_FIELD_STATE_, FENNICK_IS_PAREN_(f))(f)
+#define FENNICK_FIELD_STATE_0(f)
+#define FENNICK_FIELD_STATE_1(f) names.emplace_back(FENNICK_STR_(FENNICK_UNWRAP_ f));
+
+#define FENNICK_FIELD_VISIT_(f) visit(FENNICK_STR_(FENNICK_FIELD_ID_(f)), self.FENNICK_FIELD_ID_(f));
+#define FENNICK_FIELD_PAIR_(f) visit(FENNICK_STR_(FENNICK_FIELD_ID_(f)), dst.FENNICK_FIELD_ID_(f), src.FENNICK_FIELD_ID_(f));
+#define FENNICK_FIELD_NAME_(f) names.emplace_back(FENNICK_STR_(FENNICK_FIELD_ID_(f)));
 
 // Declares the reflected fields of a record or component, in order.
 #define FENNICK_FIELDS(...)                                                  \
@@ -51,6 +75,11 @@
     static void reflectFieldNames(Names_& names) {                           \
         (void)names;                                                         \
         FENNICK_FOR_EACH(FENNICK_FIELD_NAME_, __VA_ARGS__)                   \
+    }                                                                        \
+    template <class Names_>                                                  \
+    static void reflectStateNames(Names_& names) {                           \
+        (void)names;                                                         \
+        FENNICK_FOR_EACH(FENNICK_FIELD_STATE_, __VA_ARGS__)                  \
     }
 
 // The same for a type that extends a reflected base: the base's fields come first.
@@ -69,17 +98,28 @@
     static void reflectFieldNames(Names_& names) {                           \
         Base::reflectFieldNames(names);                                      \
         FENNICK_FOR_EACH(FENNICK_FIELD_NAME_, __VA_ARGS__)                   \
+    }                                                                        \
+    template <class Names_>                                                  \
+    static void reflectStateNames(Names_& names) {                           \
+        Base::reflectStateNames(names);                                      \
+        FENNICK_FOR_EACH(FENNICK_FIELD_STATE_, __VA_ARGS__)                  \
     }
 
 namespace Halvenmark::Fennick::Platform {
 
-// The unqualified name of a type ("GameManager" for Scripts::GameManager).
+// The fully qualified name of a type ("Halvenmark::Fennick::Scripts::GameManager").
 template <class T>
-constexpr std::string_view unqualifiedTypeNameOf() {
+constexpr std::string_view qualifiedTypeNameOf() {
     std::string_view f = __PRETTY_FUNCTION__;
     std::size_t start = f.find("T = ") + 4;
     std::size_t end = f.find_first_of(";]", start);
-    std::string_view full = f.substr(start, end - start);
+    return f.substr(start, end - start);
+}
+
+// The unqualified name of a type ("GameManager" for Scripts::GameManager).
+template <class T>
+constexpr std::string_view unqualifiedTypeNameOf() {
+    std::string_view full = qualifiedTypeNameOf<T>();
     std::size_t colon = full.rfind("::");
     return colon == std::string_view::npos ? full : full.substr(colon + 2);
 }

@@ -10,6 +10,7 @@
 #include "platform/asset.hpp"
 #include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
+#include "platform/field_schema.hpp"
 #include "platform/scene_object.hpp"
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,7 @@ const ComponentType& makeComponentType(std::string_view name) {
         type.readField = [](const Component& c, std::string_view path, nlohmann::json& out) {
             return readPath(static_cast<const T&>(c), path, out);
         };
+        type.describeFields = [] { return describeFields(*std::make_unique<T>()); };
     } else {
         type.copyFields = [](Component&, const Component&) {};
         type.loadFields = [](Component&, const nlohmann::json& j, LoadContext& ctx, const std::string& place) {
@@ -50,6 +52,7 @@ const ComponentType& makeComponentType(std::string_view name) {
         type.saveFields = [](const Component&) { return nlohmann::json::object(); };
         type.redirect = [](Component&, const RefRedirect&) {};
         type.readField = [](const Component&, std::string_view, nlohmann::json&) { return false; };
+        type.describeFields = [] { return nlohmann::json::array(); };
     }
     type.listFields = [](std::vector<std::string>& out) { detail::listFieldNames<T>(out); };
     ComponentRegistry::instance().add(&type);
@@ -75,6 +78,7 @@ const AssetType& makeAssetType(std::string_view name) {
         type.readField = [](const Asset& a, std::string_view path, Json& out) {
             return readPath(static_cast<const T&>(a), path, out);
         };
+        type.describeFields = [] { return describeFields(*std::make_unique<T>()); };
     }
     if constexpr (BinaryAsset<T>) {
         type.loadFile = [](Asset& a, const std::filesystem::path& file, std::string& error) {

@@ -44,6 +44,12 @@ const AssetType* AssetRegistry::find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+std::vector<const AssetType*> AssetRegistry::all() const {
+    std::vector<const AssetType*> out;
+    for (auto& [name, t] : byName_) out.push_back(t);
+    return out;
+}
+
 const AssetType* AssetRegistry::findByExtension(std::string_view extension) const {
     auto it = byExtension_.find(extension);
     return it == byExtension_.end() ? nullptr : it->second;

@@ -1,5 +1,6 @@
 #include "platform/runtime.hpp"
 
+#include "platform/field_io.hpp"
 #include "platform/level_file.hpp"
 
 #include <filesystem>

@@ -10,7 +10,11 @@
 namespace Halvenmark::Fennick::Platform {
 
 Scene::Scene(Runtime* runtime, bool live, std::string name, std::string path)
-    : runtime_(runtime), live_(live), name_(std::move(name)), path_(std::move(path)) {
+    : runtime_(runtime),
+      live_(live),
+      name_(std::move(name)),
+      path_(std::move(path)),
+      settings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     bumpRevision();
     if (runtime_) {
         routines_.setClock(&runtime_->time().time, &runtime_->time().frameCount);
@@ -19,6 +23,8 @@ Scene::Scene(Runtime* runtime, bool live, std::string name, std::string path)
         };
     }
 }
+
+void Scene::setSettings(const nlohmann::json& settings) { *settings_ = settings; }
 
 Scene::~Scene() {
     tearingDown_ = true;

@@ -18,7 +18,7 @@
 #include "platform/scene_object.hpp"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -60,8 +60,8 @@ public:
     void setBuildIndex(int index) { buildIndex_ = index; }
     bool live() const { return live_; }
     // The level file's "settings" object (engine systems read their sections).
-    const nlohmann::json& settings() const { return settings_; }
-    void setSettings(nlohmann::json settings) { settings_ = std::move(settings); }
+    const nlohmann::json& settings() const { return *settings_; }
+    void setSettings(const nlohmann::json& settings);
     Runtime* runtime() const { return runtime_; }
     Random& random() { return random_; }
     RoutineScheduler& routines() { return routines_; }
@@ -194,7 +194,7 @@ private:
     Random random_;
     RoutineScheduler routines_;
 
-    nlohmann::json settings_ = nlohmann::json::object();
+    std::unique_ptr<nlohmann::json> settings_;  // never null
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> frame_, late_, physics_, rootMotion_, ik_;

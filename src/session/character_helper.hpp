@@ -2,6 +2,7 @@
 // Character records: speeds, camera settings and offsets, body bones,
 // inventory items and slots, and the spawn-position helper.
 
+#include "platform/audio_scene/sound.hpp"
 #include "platform/engine.hpp"
 #include "session/helper.hpp"
 #include "weapons/weapons_helper.hpp"
@@ -14,6 +15,7 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 class SpawnZone;
+class Surface;
 
 class CharacterHelper {
 public:
@@ -156,6 +158,11 @@ public:
     static int CheckWeapon(const std::array<InventorySlot, 8>& slots, int currentSlot, int i);
     // The first usable item from `currentWeaponIndex` up (plus) or down, or -1.
     static int FindWeapon(const std::array<InventorySlot, 8>& slots, int currentSlot, int currentWeaponIndex, bool plus);
+    // One footstep clip of the surface on `source`: from its character sets
+    // for type "character", else its enemy sets, the set chosen by `tagIndex`;
+    // the volume is kept within 0..1.
+    static void PlayStepSound(Surface* surface, P::SoundSource* source, int tagIndex, float volume,
+                              const std::string& type);
     // A random grounded point in the zone.
     static P::Vec3 SpawnPosition(const SpawnZone& zone);
 };

@@ -54,7 +54,9 @@ void GameManager::onCreate() {
     if (defaultCamera) defaultCamera->object().setActive(false);
     cameraForSwitching->object().setActive(false);
 
-    if (projectSettings) runtime().app().setQualityNames(projectSettings->qualityLevels);
+    if (projectSettings)
+        for (const std::string& problem : runtime().app().setQualityLevels(projectSettings->qualityLevels))
+            log().warning(projectSettings->path() + ": qualityLevels/" + problem, this);
     P::SettingsStore& store = runtime().settings();
     if (store.hasKey(kQualityKey)) SetQuality(store.getInt(kQualityKey), false);
     CurrentQuality = runtime().app().qualityLevel();
@@ -66,20 +68,25 @@ void GameManager::onCreate() {
 
     if (!CurrentUIManager) return;
     auto& menus = CurrentUIManager->SinglePlayerGame;
-    auto wire = [](const P::Ref<P::Button>& button, std::function<void()> action) {
-        if (button) button->onClick.addListener(std::move(action));
+    // The listeners hold the game manager weakly: a button that outlives it does nothing.
+    const P::Ref<GameManager> self(this);
+    auto wire = [&self](const P::Ref<P::Button>& button, std::function<void(GameManager&)> action) {
+        if (button)
+            button->onClick.addListener([self, action = std::move(action)] {
+                if (self) action(*self);
+            });
     };
-    wire(menus.SinglePlayerGameGameOver.Exit, [this] { ExitGame(); });
-    wire(menus.SinglePlayerGameGameOver.Restart, [this] { RestartScene(); });
-    wire(menus.SinglePlayerGamePause.Resume, [this] { Pause(true); });
-    wire(menus.SinglePlayerGamePause.Exit, [this] { ExitGame(); });
-    wire(menus.SinglePlayerGamePause.Options, [this] { OptionsMenu(); });
-    wire(menus.SinglePlayerGameSettings.Back, [this] { OptionsMenu(); });
+    wire(menus.SinglePlayerGameGameOver.Exit, [](GameManager& gm) { gm.ExitGame(); });
+    wire(menus.SinglePlayerGameGameOver.Restart, [](GameManager& gm) { gm.RestartScene(); });
+    wire(menus.SinglePlayerGamePause.Resume, [](GameManager& gm) { gm.Pause(true); });
+    wire(menus.SinglePlayerGamePause.Exit, [](GameManager& gm) { gm.ExitGame(); });
+    wire(menus.SinglePlayerGamePause.Options, [](GameManager& gm) { gm.OptionsMenu(); });
+    wire(menus.SinglePlayerGameSettings.Back, [](GameManager& gm) { gm.OptionsMenu(); });
 
     for (auto& entry : menus.SinglePlayerGameSettings.graphicsButtons) {
         if (!entry.Button) continue;
-        int quality = entry.QualityIndex;
-        entry.Button->onClick.addListener([this, quality] { SetQuality(quality, true); });
+        const int quality = entry.QualityIndex;
+        wire(entry.Button, [quality](GameManager& gm) { gm.SetQuality(quality, true); });
         if (entry.Button->transition == P::SelectableTransition::ColorTint) {
             entry.normColor = entry.Button->colors.normalColor;
         } else if (entry.Button->transition == P::SelectableTransition::SpriteSwap) {
@@ -122,11 +129,14 @@ void GameManager::onStart() {
         controller->ActiveCharacter = i == 0;
         if (touchMode() && controller->UIManager && controller->UIManager->UIButtonsMainObject)
             UIHelper::show(controller->UIManager->UIButtonsMainObject);
-        // Every character wires the shared touch buttons at its creation; the active one must own them.
-        if (i == 0 && touchMode()) UIHelper::SetMobileButtons(controller, this);
         if (P::AudioListener* listener = listenerOf(*controller)) listener->setEnabled(i == 0);
     }
     if (!anySpawned) log().error(kNoCharacter, this);
+    // Every character wires the shared touch buttons at its creation, so the
+    // last one created would own them: the current one takes them back once
+    // all exist (which also shows the switch button when there are several).
+    if (touchMode() && !controllers.empty() && controllers.front())
+        UIHelper::SetMobileButtons(controllers.front().get(), this);
 
     if (mapExample && !mapExample->object().hideInHierarchy()) {
         mapExample->object().setHideInHierarchy(true);
@@ -146,20 +156,7 @@ void GameManager::onFrame() {
         return;
     if (!character->projectSettings) return;
 
-    const ProjectSettings& bindings = *character->projectSettings;
-    const P::InputState& in = input();
-    auto pressed = [&](int gamepadSlot, int keyboardSlot) {
-        auto key = [](const std::vector<P::KeyCode>& codes, int slot) {
-            return slot < static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(slot)] : P::KeyCode::None;
-        };
-        return in.getKeyDown(key(character->_gamepadCodes, gamepadSlot)) ||
-               in.getKeyDown(key(character->_keyboardCodes, keyboardSlot)) ||
-               Helper::CheckGamepadAxisButton(in, gamepadSlot, character->_gamepadButtonsAxes,
-                                              character->hasAxisButtonPressed, "GetKeyDown",
-                                              bindings.AxisButtonValues[static_cast<std::size_t>(gamepadSlot)]);
-    };
-
-    if (bindings.ButtonsActivityStatuses[18] && pressed(16, 18)) SwitchCharacter();
+    if (character->actionPressed(ActionSlots::SwitchCharacter)) SwitchCharacter();
 
     character = active();
     if (character->PlayerHealth <= 0) {
@@ -171,7 +168,7 @@ void GameManager::onFrame() {
         return;
     }
 
-    if (bindings.ButtonsActivityStatuses[10] && pressed(10, 10)) {
+    if (character->actionPressed(ActionSlots::Pause)) {
         const auto& inventoryPanel = character->UIManager ? character->UIManager->CharacterUI.Inventory.MainObject
                                                           : P::Ref<P::SceneObject>();
         if (inventoryPanel && inventoryPanel->activeInHierarchy()) return;
@@ -330,13 +327,15 @@ void GameManager::SwitchCharacter() {
     startRoutine("FlyCamera", FlyCamera());
 }
 
-bool GameManager::flightStep() {
+bool GameManager::flightStep(FlightEnd& end) {
     Controller* from = controllers[static_cast<std::size_t>(LastCharacter)].get();
     Controller* to = controllers[static_cast<std::size_t>(CurrentCharacter)].get();
     if (!from || !to || !to->thisCamera || !cameraForSwitching) return true;
     P::Transform& cam = cameraForSwitching->transform();
     P::Transform& target = to->thisCamera->transform();
     const float dt = time().deltaTime;
+    end.flying += dt;
+    if (end.flying >= kLongestFlight) return true;
     const P::Vec3 fromPos = from->transform().position();
     const P::Vec3 toPos = to->transform().position();
     const float d = glm::distance(fromPos, toPos);
@@ -344,15 +343,7 @@ bool GameManager::flightStep() {
     const float fromCamY = from->thisCamera ? from->thisCamera->transform().position().y : fromPos.y;
     const bool high = d > 25 && fromCamY < H && target.position().y < H;
 
-    auto arrived = [&] {
-        return Helper::ReachedPositionAndRotation(cam.position(), target.position(), cam.eulerAngles(),
-                                                  target.eulerAngles());
-    };
-    if (!high) {
-        cam.setPosition(Helper::MoveObjInNewPosition(cam.position(), target.position(), dt * 5));
-        cam.setRotation(P::slerp(cam.rotation(), target.rotation(), dt * 2.5f));
-        return arrived();
-    }
+    if (!high) return finalLeg(cam, target, dt * 2.5f, end);
 
     const auto& crosshair = to->UIManager ? to->UIManager->CharacterUI.crosshairMainObject
                                           : P::Ref<P::RectangleTransform>();
@@ -372,15 +363,30 @@ bool GameManager::flightStep() {
         cameraFlyingStep2 = Helper::ReachedPositionAndRotation(cam.position(), b);
         if (!cameraFlyingStep2) return false;
     }
-    cam.setPosition(Helper::MoveObjInNewPosition(cam.position(), target.position(), dt * 5));
-    float turn = to->TypeOfCamera == CharacterHelper::CameraType::FirstPerson ? dt * 5 : dt * 2.5f;
-    cam.setRotation(P::slerp(cam.rotation(), target.rotation(), turn));
     if (to->TypeOfCamera != CharacterHelper::CameraType::ThirdPerson) UIHelper::show(crosshair);
-    return arrived();
+    const float turn = to->TypeOfCamera == CharacterHelper::CameraType::FirstPerson ? dt * 5 : dt * 2.5f;
+    return finalLeg(cam, target, turn, end);
+}
+
+bool GameManager::finalLeg(P::Transform& cam, const P::Transform& target, float turnFactor, FlightEnd& end) {
+    const float dt = time().deltaTime;
+    cam.setPosition(Helper::MoveObjInNewPosition(cam.position(), target.position(), dt * 5));
+    cam.setRotation(P::slerp(cam.rotation(), end.atPosition ? end.rotationAtArrival : target.rotation(), turnFactor));
+    if (Helper::ReachedPositionAndRotation(cam.position(), target.position(), cam.eulerAngles(), target.eulerAngles()))
+        return true;
+    const P::Vec3 offset = glm::abs(cam.position() - target.position());
+    if (!end.atPosition && offset.x < 0.2f && offset.y < 0.2f && offset.z < 0.2f) {
+        end.atPosition = true;
+        end.rotationAtArrival = target.rotation();
+    }
+    if (!end.atPosition) return false;
+    end.settling += dt;
+    return P::angleBetween(cam.rotation(), end.rotationAtArrival) < 0.2f || end.settling >= kFlightSettleTime;
 }
 
 P::Routine GameManager::FlyCamera() {
-    while (!flightStep()) co_await P::NextFrame{};
+    FlightEnd end;
+    while (!flightStep(end)) co_await P::NextFrame{};
 
     Controller* to = active();
     if (to) {

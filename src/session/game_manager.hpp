@@ -56,12 +56,15 @@ public:
     P::Ref<P::Camera> cameraForSwitching;
     P::Ref<P::Camera> defaultCamera;
     float _timeout = 0;
-    FENNICK_FIELDS(EnemiesSpawnZones, Enemies, Characters, UIManager, CurrentUIManager, mapTexture, mapExample,
-                   mapScale, blipsScale, blipsVisibleDistance, inspectorTab, CurrentCharacter, LastCharacter,
-                   CurrentQuality, controllers, inventoryManager, cameraController, gameStarted, rotateMinimap,
-                   blipsAreAlwaysVisible, scaleBlipsByDistance, rotateBlips, adjustMapScale, useMinimap, isPause,
-                   isOptions, cameraFlyingStep1, cameraFlyingStep2, switchingCamera, _quantity, currentMenuItem,
-                   currentOptionsMenuItem, projectSettings, cameraForSwitching, defaultCamera, _timeout)
+    FENNICK_FIELDS(EnemiesSpawnZones, Enemies, Characters, UIManager, FENNICK_STATE(CurrentUIManager), mapTexture,
+                   mapExample, mapScale, blipsScale, blipsVisibleDistance, inspectorTab,
+                   FENNICK_STATE(CurrentCharacter), FENNICK_STATE(LastCharacter), FENNICK_STATE(CurrentQuality),
+                   FENNICK_STATE(controllers), FENNICK_STATE(inventoryManager), FENNICK_STATE(cameraController),
+                   FENNICK_STATE(gameStarted), rotateMinimap, blipsAreAlwaysVisible, scaleBlipsByDistance, rotateBlips,
+                   adjustMapScale, useMinimap, FENNICK_STATE(isPause), FENNICK_STATE(isOptions),
+                   FENNICK_STATE(cameraFlyingStep1), FENNICK_STATE(cameraFlyingStep2), FENNICK_STATE(switchingCamera),
+                   _quantity, currentMenuItem, currentOptionsMenuItem, projectSettings,
+                   FENNICK_STATE(cameraForSwitching), defaultCamera, _timeout)
 
     // ---- Lifecycle -------------------------------------------------------------------
     void onCreate() override;
@@ -90,8 +93,24 @@ public:
     bool touchMode() const;
 
 private:
+    // The end of a switch flight. A first-person eye point follows the animated
+    // head, so the rotation to match keeps moving: once the flight camera has
+    // reached the position, it turns toward the rotation the target had at that
+    // moment and the flight ends when it matches that one (or the live one), or
+    // after a bounded settling time. A flight that cannot reach its target at
+    // all (a target that keeps moving away) ends after a bounded time as well.
+    struct FlightEnd {
+        bool atPosition = false;
+        P::Quat rotationAtArrival = P::identityQuat();
+        float settling = 0;  // scaled seconds since the position was reached
+        float flying = 0;    // scaled seconds since the flight began
+    };
+    static constexpr float kFlightSettleTime = 1.0f;
+    static constexpr float kLongestFlight = 12.0f;
+
     Controller* active() const;
-    bool flightStep();
+    bool flightStep(FlightEnd& end);
+    bool finalLeg(P::Transform& cam, const P::Transform& target, float turnFactor, FlightEnd& end);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -60,25 +60,27 @@ std::string Helper::AxisNameFor(GamepadAxes axis) {
     return n >= 0 && n < 19 ? axisName(n) : std::string();
 }
 
-void Helper::ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys, const std::array<KeyBoardCodes, 20>& codes) {
+void Helper::ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys,
+                             const std::array<KeyBoardCodes, kKeyboardSlotCount>& codes) {
     if (keyboardKeys.size() < codes.size()) keyboardKeys.resize(codes.size(), P::KeyCode::None);
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (P::enumHasValue<KeyBoardCodes>(static_cast<int>(codes[i]))) keyboardKeys[i] = KeyFor(codes[i]);
 }
 
-void Helper::ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys, const std::array<GamepadCodes, 18>& codes) {
+void Helper::ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys,
+                                 const std::array<GamepadCodes, kGamepadSlotCount>& codes) {
     if (gamepadKeys.size() < codes.size()) gamepadKeys.resize(codes.size(), P::KeyCode::None);
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (int n = static_cast<int>(codes[i]); n >= 0 && n < 20) gamepadKeys[i] = KeyFor(codes[i]);
 }
 
-void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, 18>& codes) {
+void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, kGamepadSlotCount>& codes) {
     if (axis.size() < codes.size()) axis.resize(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (std::string name = AxisNameFor(codes[i]); !name.empty()) axis[i] = name;
 }
 
-void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, 5>& axes) {
+void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, kAxisSlotCount>& axes) {
     if (axis.size() < axes.size()) axis.resize(axes.size());
     for (std::size_t i = 0; i < axes.size(); ++i)
         if (std::string name = AxisNameFor(axes[i]); !name.empty()) axis[i] = name;
@@ -86,9 +88,10 @@ void Helper::ConvertAxes(std::vector<std::string>& axis, const std::array<Gamepa
 
 bool Helper::CheckGamepadAxisButton(const P::InputState& input, int number,
                                     const std::vector<std::string>& gamepadButtonsAxes,
-                                    std::array<bool, 18>& hasAxisButtonPressed, const std::string& type,
+                                    std::array<bool, kGamepadSlotCount>& hasAxisButtonPressed, const std::string& type,
                                     AxisButtonValue value) {
-    if (number < 0 || number >= static_cast<int>(gamepadButtonsAxes.size()) || number >= 18) return false;
+    if (number < 0 || number >= static_cast<int>(gamepadButtonsAxes.size()) || number >= kGamepadSlotCount)
+        return false;
     const std::string& name = gamepadButtonsAxes[static_cast<std::size_t>(number)];
     if (name.empty()) return false;
     bool& pressed = hasAxisButtonPressed[static_cast<std::size_t>(number)];
@@ -186,7 +189,7 @@ void Helper::EnableAllParents(P::SceneObject& childObject) {
 Helper::ClipPlanePoints Helper::NearPoints(const P::Vec3& pos, const P::Camera& camera) {
     const P::Transform& t = camera.transform();
     float near = camera.nearClipPlane;
-    float h = near * std::tan(camera.fieldOfView * 0.5f * P::kDeg2Rad);
+    float h = near * std::tan(P::projectionFieldOfView(camera.fieldOfView) * 0.5f * P::kDeg2Rad);
     float w = h * camera.aspect();
     P::Vec3 right = t.right() * w, up = t.up() * h, ahead = pos + t.forward() * near;
     return {ahead + right + up, ahead - right + up, ahead + right - up, ahead - right - up};

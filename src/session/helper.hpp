@@ -6,9 +6,12 @@
 // culling-mask edits and button recolouring.
 
 #include "platform/engine.hpp"
+#include "character/body_part_collider.hpp"
 #include "platform/animation_scene/override_controller.hpp"
 #include "platform/camera.hpp"
+#include "platform/physics_scene/physics.hpp"
 #include "platform/ui/elements.hpp"
+#include "session/action_slots.hpp"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +32,7 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 class SpawnZone;
+class Controller;
 class EnemyController;
 class MovementBehavior;
 class ProjectSettings;
@@ -73,8 +77,8 @@ public:
         P::Ref<SpawnZone> spawnZone;
         P::Ref<MovementBehavior> movementBehavior;
         bool spawnConstantly = false;
-        FENNICK_FIELDS(enemyPrefab, count, spawnTimeout, currentTime, currentSpawnMethodIndex, currentSpawnCount,
-                       spawnZone, movementBehavior, spawnConstantly)
+        FENNICK_FIELDS(enemyPrefab, count, spawnTimeout, FENNICK_STATE(currentTime), currentSpawnMethodIndex,
+                       FENNICK_STATE(currentSpawnCount), spawnZone, movementBehavior, spawnConstantly)
     };
 
     // ---- Environment mask -----------------------------------------------------------------
@@ -83,10 +87,13 @@ public:
 
     // ---- Input bindings -----------------------------------------------------------------
     // Values outside the enumeration leave the output unchanged.
-    static void ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys, const std::array<KeyBoardCodes, 20>& keyBoardCodes);
-    static void ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys, const std::array<GamepadCodes, 18>& gamepadCodes);
-    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadCodes, 18>& gamepadCodes);
-    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, 5>& gamepadAxes);
+    static void ConvertKeyCodes(std::vector<P::KeyCode>& keyboardKeys,
+                                const std::array<KeyBoardCodes, kKeyboardSlotCount>& keyBoardCodes);
+    static void ConvertGamepadCodes(std::vector<P::KeyCode>& gamepadKeys,
+                                    const std::array<GamepadCodes, kGamepadSlotCount>& gamepadCodes);
+    static void ConvertAxes(std::vector<std::string>& axis,
+                            const std::array<GamepadCodes, kGamepadSlotCount>& gamepadCodes);
+    static void ConvertAxes(std::vector<std::string>& axis, const std::array<GamepadAxes, kAxisSlotCount>& gamepadAxes);
     static std::vector<bool> ButtonsStatus(int size) { return std::vector<bool>(static_cast<std::size_t>(size), true); }
     static P::KeyCode KeyFor(KeyBoardCodes code);
     static P::KeyCode KeyFor(GamepadCodes code);
@@ -96,8 +103,8 @@ public:
     // A gamepad slot bound to an axis read as a button; `type` is "GetKeyDown" or "GetKey".
     static bool CheckGamepadAxisButton(const P::InputState& input, int number,
                                        const std::vector<std::string>& gamepadButtonsAxes,
-                                       std::array<bool, 18>& hasAxisButtonPressed, const std::string& type,
-                                       AxisButtonValue value);
+                                       std::array<bool, kGamepadSlotCount>& hasAxisButtonPressed,
+                                       const std::string& type, AxisButtonValue value);
     // Touch mode: a mobile platform, or the project's `mobileDebug` switch.
     static bool IsTouchMode(const P::Application& app, const ProjectSettings* projectSettings);
 
@@ -152,6 +159,30 @@ public:
         P::Vec3 UpperRight{0}, UpperLeft{0}, LowerRight{0}, LowerLeft{0};
     };
     static ClipPlanePoints NearPoints(const P::Vec3& pos, const P::Camera& camera);
+
+    // ---- Body colliders ---------------------------------------------------------------
+    // Puts the object and its subtree on the named layer; for "Character" an
+    // object on the head layer keeps its layer, and so does its subtree.
+    static void ChangeLayersRecursively(P::Transform& trans, const std::string& name);
+    // The eleven hit-collider bones: 0-1 body, 2 head, 3-6 legs, 7-10 hands.
+    // Missing bones (and entries past the list's end) are skipped.
+    static void ManageBodyColliders(const std::vector<P::Ref<P::Transform>>& BodyParts, Controller* controller);
+    static void ManageBodyCollider(P::Transform* bodyPart, Controller* controller,
+                                   BodyPartCollider::BodyPart bodyPartType, float multiplier);
+    static void ManageBodyColliders(const std::vector<P::Ref<P::Transform>>& BodyParts, EnemyController* controller);
+    static void ManageBodyCollider(P::Transform* bodyPart, EnemyController* controller,
+                                   BodyPartCollider::BodyPart bodyPartType, float multiplier);
+    // A damage ray (bullets, enemy shots): the nearest hit that is neither a
+    // movement capsule (of a character or an enemy) nor a noise sphere, so hit
+    // volumes are what it finds on a body; walls and everything else stop it.
+    static bool DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction,
+                              P::RaycastHitInfo& hit, float maxDistance, int mask);
+    static bool PassesDamageRays(const P::Collider& collider);
+    // Free hit volumes of a non-humanoid enemy (AIHelper::GenericCollider entries).
+    template <class GenericColliders>
+    static void ManageBodyColliders(const GenericColliders& colliders, EnemyController* controller);
+    static void ManageBodyCollider(P::Collider* collider, EnemyController* controller, float multiplier,
+                                   bool firstCollider);
 
     // ---- Construction -----------------------------------------------------------------
     // A camera object; type "GameManager" keeps the engine's default settings, any other
@@ -311,6 +342,12 @@ void Helper::CreateObjects(IKObjects& IkObjects, P::Transform* parent, bool adju
     IkObjects.LeftWallObject = make("Left Hand Wall Object", PrimitiveType::Cube, yellow, adjusment);
     IkObjects.RightElbowObject = make("Right Elbow Object", PrimitiveType::Sphere, green, adjusment);
     IkObjects.LeftElbowObject = make("Left Elbow Object", PrimitiveType::Sphere, green, adjusment);
+}
+
+template <class GenericColliders>
+void Helper::ManageBodyColliders(const GenericColliders& colliders, EnemyController* controller) {
+    for (std::size_t i = 0; i < colliders.size(); ++i)
+        ManageBodyCollider(colliders[i].collider.get(), controller, colliders[i].damageMultiplier, i == 0);
 }
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -103,24 +103,28 @@ void InputHelper::CheckMobileJoystick(P::SceneObject* Stick, P::SceneObject* Out
 
 // ---- Touch look ----------------------------------------------------------------------------
 
-void InputHelper::CheckTouchCamera(int& touchId, P::Vec2& mouseDelta, Controller* controller) {
-    if (!controller || !controller->scene()) return;
-    const P::InputState& input = controller->input();
-    const float half = input.screenSize().x / 2;
+void InputHelper::TouchLook(int& touchId, P::Vec2& delta, const P::InputState& input, float divisor) {
+    // Whole pixels: the middle of an odd-width screen belongs to the left half.
+    const float half = static_cast<float>(input.screenWidth() / 2);
     if (touchId != -1 && !input.findTouch(touchId)) {
         touchId = -1;
-        mouseDelta = P::Vec2(0);
+        delta = P::Vec2(0);
     }
     for (const P::Touch& t : input.touches()) {
         if (t.phase == P::TouchPhase::Began && touchId == -1 && t.position.x > half) touchId = t.fingerId;
         if (t.fingerId != touchId) continue;
         if (ended(t)) {
             touchId = -1;
-            mouseDelta = P::Vec2(0);
+            delta = P::Vec2(0);
         } else {
-            mouseDelta = t.position.x > half ? t.deltaPosition / kTouchLookScale : P::Vec2(0);
+            delta = t.position.x > half && divisor != 0 ? t.deltaPosition / divisor : P::Vec2(0);
         }
     }
+}
+
+void InputHelper::CheckTouchCamera(int& touchId, P::Vec2& mouseDelta, Controller* controller) {
+    if (!controller || !controller->scene()) return;
+    TouchLook(touchId, mouseDelta, controller->input(), kTouchLookScale);
     if (UIManager* ui = controller->UIManager.get()) {
         UIHelper::hide(ui->cameraStick);
         UIHelper::hide(ui->cameraStickOutline);
@@ -137,10 +141,10 @@ void InputHelper::CheckGamepad(bool& useGamepad, const P::InputState& input) {
 }
 
 void InputHelper::CheckGamepad(bool& useGamepad, Controller* controller) {
-    if (!controller || !controller->scene() || controller->_gamepadAxes.size() < 4) return;
+    if (!controller || !controller->scene()) return;
     const P::InputState& input = controller->input();
-    if (std::abs(input.getAxisRaw(controller->_gamepadAxes[2])) > 0.1f ||
-        std::abs(input.getAxisRaw(controller->_gamepadAxes[3])) > 0.1f)
+    if (std::abs(input.getAxisRaw(controller->axisName(AxisSlots::LookHorizontal))) > 0.1f ||
+        std::abs(input.getAxisRaw(controller->axisName(AxisSlots::LookVertical))) > 0.1f)
         useGamepad = true;
     else if (std::abs(input.getAxisRaw("Mouse X")) > 0.1f || std::abs(input.getAxisRaw("Mouse Y")) > 0.1f)
         useGamepad = false;

@@ -26,8 +26,16 @@ public:
     static void CheckMobileJoystick(P::SceneObject* Stick, P::SceneObject* Outline, int& touchId, UIManager* uiManager,
                                     P::Vec2& MobileTouchjPointA, P::Vec2& MobileTouchjPointB,
                                     P::Vec2& MobileMoveStickDirection, bool& useJoystic);
-    // Touch look: the captured finger's movement since the last frame / 75.
+    // Touch look: the captured finger's movement since the last frame / 75,
+    // then the camera stick and its ring are hidden.
     static void CheckTouchCamera(int& touchId, P::Vec2& mouseDelta, Controller* controller);
+    // The one touch-look reading (first person through CheckTouchCamera, third
+    // person and top-down through the camera rig): a touch that begins right of
+    // the screen's middle (whole pixels) while `touchId` is free claims the
+    // look; its movement this frame / `divisor` fills `delta` while it stays
+    // right of the middle, zero left of it; when it ends the slot is freed and
+    // `delta` zeroed.
+    static void TouchLook(int& touchId, P::Vec2& delta, const P::InputState& input, float divisor);
     // Whether the last look input came from a gamepad.
     static void CheckGamepad(bool& useGamepad, Controller* controller);
     static void CheckGamepad(bool& useGamepad, const P::InputState& input);

@@ -2,6 +2,7 @@
 // The shared input-bindings and project settings asset. Every character,
 // weapon and enemy reads the same one; game logic never changes it.
 
+#include "session/action_slots.hpp"
 #include "session/helper.hpp"
 
 #include <array>
@@ -14,11 +15,11 @@ class ProjectSettings : public P::Asset {
 public:
     FENNICK_NESTED_ENUM(Stick, MovementStick, CameraStick)
 
-    std::array<Helper::GamepadAxes, 5> GamepadAxes{};
-    std::array<Helper::GamepadCodes, 18> GamepadCodes{};
-    std::array<Helper::AxisButtonValue, 18> AxisButtonValues{};
-    std::array<Helper::KeyBoardCodes, 20> KeyBoardCodes{};
-    std::array<bool, 20> ButtonsActivityStatuses = allTrue<20>();
+    std::array<Helper::GamepadAxes, kAxisSlotCount> GamepadAxes{};
+    std::array<Helper::GamepadCodes, kGamepadSlotCount> GamepadCodes{};
+    std::array<Helper::AxisButtonValue, kGamepadSlotCount> AxisButtonValues{};
+    std::array<Helper::KeyBoardCodes, kKeyboardSlotCount> KeyBoardCodes{};
+    std::array<bool, kActivityEntryCount> ButtonsActivityStatuses = allTrue<kActivityEntryCount>();
     bool PressSprintButton = false;
     bool PressCrouchButton = false;
     bool PressInventoryButton = false;
@@ -32,10 +33,11 @@ public:
     bool useAllWeapons = false;
     std::vector<int> weaponsIndices;
     Stick _Stick = Stick::MovementStick;
-    std::array<bool, 5> invertAxes{};
+    std::array<bool, kAxisSlotCount> invertAxes{};
     int tab = 0;
-    // Names of the quality levels offered by the options menu.
-    std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
+    // The graphics quality levels the options menu offers, by QualityIndex:
+    // what each changes in drawing (platform/quality.hpp).
+    std::vector<P::QualityLevel> qualityLevels = P::defaultQualityLevels();
     FENNICK_FIELDS(GamepadAxes, GamepadCodes, AxisButtonValues, KeyBoardCodes, ButtonsActivityStatuses,
                    PressSprintButton, PressCrouchButton, PressInventoryButton, mobileDebug, CharacterTags, EnemiesTags,
                    CubesSize, CubeSolid, oldScenePath, oldSceneName, useAllWeapons, weaponsIndices, _Stick, invertAxes,

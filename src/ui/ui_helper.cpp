@@ -176,10 +176,8 @@ void UIHelper::ManageUIButtons(Controller* controller, InventoryManager* invento
     const bool wheelOpen = inventory && inventory->inventoryIsOpened;
     const bool paused = controller->isPause;
     const bool ready = mobile && !wheelOpen && !paused;
-    auto flag = [&](int n) {
-        const ProjectSettings* ps = controller->projectSettings.get();
-        return ps && ps->ButtonsActivityStatuses[static_cast<std::size_t>(n)];
-    };
+    namespace Act = ActionSlots;
+    auto flag = [&](const ActionSlot& action) { return controller->actionEnabled(action); };
     const WeaponController* w = inventory ? inventory->WeaponController.get() : nullptr;
     const WeaponsHelper::Attack* attack = w ? w->currentAttackRecord() : nullptr;
     using Type = WeaponsHelper::TypeOfAttack;
@@ -203,21 +201,23 @@ void UIHelper::ManageUIButtons(Controller* controller, InventoryManager* invento
     GameManager* gm = controller->scene() ? controller->scene()->findObjectOfType<GameManager>() : nullptr;
 
     const std::optional<bool> visible[15] = {
-        ready && flag(5) && w && w->activeAimMode && !topDown,
-        ready && flag(4) && weapons > 1 && !fist && w && attack && !attackIs(Type::Grenade) && !attackIs(Type::Melee),
-        ready && flag(11) && modes >= 2,
-        ready && flag(19) && twoFireModes(),
-        ready && flag(9) && slotHoldsWeapons && !fist && w && attack && !attackIs(Type::Grenade),
-        ready && flag(3) && (weapons > 1 || (inventory && inventory->HasFistAttack)) && !(attack && attack->autoAttack),
-        ready && flag(0),
-        ready && flag(1) && !topDown,
-        ready && flag(2),
-        mobile && !paused && !wheelOpen && flag(10),
-        mobile && !paused && flag(7),
+        ready && flag(Act::Aim) && w && w->activeAimMode && !topDown,
+        ready && flag(Act::Reload) && weapons > 1 && !fist && w && attack && !attackIs(Type::Grenade) &&
+            !attackIs(Type::Melee),
+        ready && flag(Act::ChangeViewMode) && modes >= 2,
+        ready && flag(Act::ChangeAttackType) && twoFireModes(),
+        ready && flag(Act::DropWeapon) && slotHoldsWeapons && !fist && w && attack && !attackIs(Type::Grenade),
+        ready && flag(Act::Attack) && (weapons > 1 || (inventory && inventory->HasFistAttack)) &&
+            !(attack && attack->autoAttack),
+        ready && flag(Act::Sprint),
+        ready && flag(Act::Crouch) && !topDown,
+        ready && flag(Act::Jump),
+        mobile && !paused && !wheelOpen && flag(Act::Pause),
+        mobile && !paused && flag(Act::InventoryWheel),
         std::nullopt,  // the pick-up button is shown by the pickups
-        ready && !isMultiplayer && flag(18) && gm && gm->controllers.size() > 1,
-        ready && flag(16) && weapons > 1,
-        ready && flag(16) && weapons > 1,
+        ready && !isMultiplayer && flag(Act::SwitchCharacter) && gm && gm->controllers.size() > 1,
+        ready && flag(Act::WeaponDown) && weapons > 1,
+        ready && flag(Act::WeaponUp) && weapons > 1,
     };
     for (std::size_t i = 0; i < 15; ++i)
         if (uiManager->uiButtons[i] && visible[i]) uiManager->uiButtons[i]->object().setActive(*visible[i]);

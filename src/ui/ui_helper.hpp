@@ -48,7 +48,7 @@ public:
         P::Ref<P::SceneObject> MainObject;
         P::Ref<P::Button> Exit, Resume, Options;
         P::Ref<P::Button> currentSelectedButton;
-        FENNICK_FIELDS(MainObject, Exit, Resume, Options, currentSelectedButton)
+        FENNICK_FIELDS(MainObject, Exit, Resume, Options, FENNICK_STATE(currentSelectedButton))
 
         void ActivateAll() const;
         void DisableAll() const;
@@ -67,7 +67,7 @@ public:
         P::Ref<P::Button> Back;
         P::Ref<P::Button> currentSelectedGraphicButton;
         std::vector<GraphicsButtons> graphicsButtons;
-        FENNICK_FIELDS(MainObject, Back, currentSelectedGraphicButton, graphicsButtons)
+        FENNICK_FIELDS(MainObject, Back, FENNICK_STATE(currentSelectedGraphicButton), graphicsButtons)
 
         void ActivateAll() const;
         void DisableAll() const;
@@ -142,7 +142,7 @@ public:
         P::Ref<P::Button> currentSelectedButton;
         FENNICK_FIELDS(MainObject, ConnectionStatus, CurrentModeAndMap, PlayerScore, Avatar, RegionsDropdown, Nickname,
                        ChooseGameModeButton, PlayButton, ChangeAvatarButton, ChangeCharacter, LoadoutButton,
-                       AllRoomsButton, CreateRoomButton, currentSelectedButton)
+                       AllRoomsButton, CreateRoomButton, FENNICK_STATE(currentSelectedButton))
 
         // The region drop-down only when asked; otherwise it stays as it was.
         void ActivateAll(bool activateRegionsDropdown) const;
@@ -157,8 +157,8 @@ public:
         P::Ref<P::Button> MapsButton, BackButton;
         P::Ref<P::Button> currentSelectedButton;
         bool firstTimeMenuOpened = false;
-        FENNICK_FIELDS(MainObject, scrollRect, Info, MapButtonText, MapsButton, BackButton, currentSelectedButton,
-                       firstTimeMenuOpened)
+        FENNICK_FIELDS(MainObject, scrollRect, Info, MapButtonText, MapsButton, BackButton,
+                       FENNICK_STATE(currentSelectedButton), FENNICK_STATE(firstTimeMenuOpened))
 
         void ActivateAll() const;
         void DisableAll() const;
@@ -171,8 +171,8 @@ public:
         P::Ref<P::Button> GameModesButton, BackButton, currentSelectedButton;
         P::Ref<P::TextLabel> GameModesButtonText;
         bool firstTimeMenuOpened = false;
-        FENNICK_FIELDS(MainObject, scrollRect, GameModesButton, BackButton, currentSelectedButton, GameModesButtonText,
-                       firstTimeMenuOpened)
+        FENNICK_FIELDS(MainObject, scrollRect, GameModesButton, BackButton, FENNICK_STATE(currentSelectedButton),
+                       GameModesButtonText, FENNICK_STATE(firstTimeMenuOpened))
 
         void ActivateAll() const;
         void DisableAll() const;
@@ -185,8 +185,8 @@ public:
         P::Ref<P::Button> EquipButton, BackButton, currentSelectedButton;
         P::Ref<P::TextLabel> Info, EquipButtonText;
         bool firstTimeMenuOpened = false;
-        FENNICK_FIELDS(MainObject, scrollRect, EquipButton, BackButton, currentSelectedButton, Info, EquipButtonText,
-                       firstTimeMenuOpened)
+        FENNICK_FIELDS(MainObject, scrollRect, EquipButton, BackButton, FENNICK_STATE(currentSelectedButton), Info,
+                       EquipButtonText, FENNICK_STATE(firstTimeMenuOpened))
 
         void ActivateAll() const;
         void DisableAll() const;
@@ -197,7 +197,8 @@ public:
         P::Ref<P::ScrollView> scrollRect;
         P::Ref<P::Button> BackButton, currentSelectedButton;
         bool firstTimeMenuOpened = false;
-        FENNICK_FIELDS(MainObject, scrollRect, BackButton, currentSelectedButton, firstTimeMenuOpened)
+        FENNICK_FIELDS(MainObject, scrollRect, BackButton, FENNICK_STATE(currentSelectedButton),
+                       FENNICK_STATE(firstTimeMenuOpened))
 
         void ActivateAll() const;
         void DisableAll() const;

@@ -82,12 +82,15 @@ public:
     P::Ref<GameManager> gameManager;
     P::Ref<P::Transform> convertDirectionObject;
     std::vector<UIHelper::MinimapImage> allMinimapImages;
-    FENNICK_FIELDS(MultiplayerGameLobby, MultiplayerGameRoom, SinglePlayerGame, CharacterUI, uiButtons,
-                   moveStickRange, moveStickAlwaysVisible, fixedPosition, UIButtonsMainObject, moveStick,
-                   moveStickOutline, cameraStick, cameraStickOutline, gamepadCursor, useGamepad, canSwitchButton,
-                   currentMenuType, lastMenuType, allButtonsInCurrentMenu, currentButton, currentRoom, roomsCount,
-                   roomIndex, mapCenterPosition, mapCornerPosition, mapMiddleCenterPosition, targetPosition, deltaAngle,
-                   mapDistanceScale, gameManager, convertDirectionObject, allMinimapImages)
+    FENNICK_FIELDS(MultiplayerGameLobby, MultiplayerGameRoom, SinglePlayerGame, CharacterUI, uiButtons, moveStickRange,
+                   moveStickAlwaysVisible, fixedPosition, UIButtonsMainObject, moveStick, moveStickOutline, cameraStick,
+                   cameraStickOutline, gamepadCursor, FENNICK_STATE(useGamepad), FENNICK_STATE(canSwitchButton),
+                   FENNICK_STATE(currentMenuType), FENNICK_STATE(lastMenuType), FENNICK_STATE(allButtonsInCurrentMenu),
+                   FENNICK_STATE(currentButton), FENNICK_STATE(currentRoom), FENNICK_STATE(roomsCount),
+                   FENNICK_STATE(roomIndex), FENNICK_STATE(mapCenterPosition), FENNICK_STATE(mapCornerPosition),
+                   FENNICK_STATE(mapMiddleCenterPosition), FENNICK_STATE(targetPosition), FENNICK_STATE(deltaAngle),
+                   FENNICK_STATE(mapDistanceScale), FENNICK_STATE(gameManager), convertDirectionObject,
+                   FENNICK_STATE(allMinimapImages))
 
     // ---- Hiding menus -------------------------------------------------------------------
     // Spectate, match stats, game over, pause, start, both timers, pre-match;

@@ -25,9 +25,10 @@ public:
     bool setHandsPositionsCrouch = true;
     bool aimWhileJumping = false;
     bool activeAimMode = true;  // aiming is allowed at all
+    P::Ref<P::Texture> weaponImage;
     FENNICK_FIELDS(Attacks, currentAttack, isAimEnabled, Controller, IkObjects, settingsSlotIndex, switchToFpCamera,
                    wasSetSwitchToFP, isReloadEnabled, setHandsPositionsAim, setHandsPositionsObjectDetection,
-                   setHandsPositionsCrouch, aimWhileJumping, activeAimMode)
+                   setHandsPositionsCrouch, aimWhileJumping, activeAimMode, weaponImage)
 
     // The current attack, or none when the list is empty or the index is out of range.
     const WeaponsHelper::Attack* currentAttackRecord() const {

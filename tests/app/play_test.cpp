@@ -5,17 +5,16 @@
 #include "platform/math.hpp"
 #include "platform/render/image.hpp"
 #include "platform/render/virtual_display.hpp"
+#include "support/program.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,22 +25,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result run(const std::string& args, const std::string& environment = "") {
-    const std::string cmd = environment + " " + FENNICK_BINARY_DIR + "/app/fennick " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
+using Result = Testing::CommandResult;
+Result run(const std::string& args, const std::string& environment = "") { return Testing::runFennick(args, environment); }
 
 Json readJson(const fs::path& file) { return Json::parse(std::ifstream(file)); }
 
@@ -209,14 +194,130 @@ TEST_F(PlayTest, PauseMenuPanelCoversTheSceneWithItsButtons) {
     EXPECT_GT(brightPixels(img, button), 30) << "the button's label";
 }
 
+// Pixels of the lower half (where the ground is) that are darker in `a` than in `b` on every channel.
+int darkerIn(const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height / 2; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Color32 p = a.pixelFromBottom(x, y), q = b.pixelFromBottom(x, y);
+            n += p.r + 20 < q.r && p.g + 20 < q.g && p.b + 20 < q.b;
+        }
+    return n;
+}
+
+// The stored quality level changes the picture: High casts the characters'
+// and boxes' shadows onto the ground, Low (no shadows, half resolution) does not.
+TEST_F(PlayTest, LowAndHighQualityLookDifferent) {
+    needDisplay();
+    auto shotAt = [&](int quality) {
+        fs::create_directories(dir / "settings");
+        std::ofstream(dir / "settings/settings.json") << "{\"GraphicIndex\": " << quality << "}\n";
+        return screenshot("");
+    };
+    const Image low = shotAt(0), high = shotAt(2);
+    ASSERT_FALSE(low.empty());
+    ASSERT_FALSE(high.empty());
+    const int shadows = darkerIn(high, low), reverse = darkerIn(low, high);
+    EXPECT_GT(shadows, 2000) << "High shows shadows on the ground";
+    EXPECT_LT(reverse, shadows / 10) << "Low shows none of its own";
+    // Where the lit ground shows, the colour is the same: the quality changes detail, not lighting.
+    for (const auto& [x, y] : kGroundSpots) expectPixel(low, x, y, litGround(), 6, "lit ground at Low");
+}
+
+// On a touch device in portrait and at 21:9 the touch controls are drawn
+// where their corners put them: the move stick above the health bar, the
+// movement buttons in the bottom-right cluster, each over the lit ground.
+TEST_F(PlayTest, TouchControlsSitInTheirCornersInPortraitAndUltraWide) {
+    needDisplay();
+    const Json ui = readJson(assets / "ui/interface.json");
+    const Json& objects = ui.at("objects");
+    const Color ground = litGround();
+    for (const auto& [w, h] : {std::pair{720, 1280}, std::pair{2560, 1080}}) {
+        const fs::path png = dir / "touch.png";
+        Result r = run("play levels/demo.json --mobile --frames 8 --screenshot " + png.string() + " --assets " +
+                       assets.string() + " --settings " + (dir / "settings").string() + " --size " +
+                       std::to_string(w) + "x" + std::to_string(h));
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::string error;
+        const auto img = loadImage(png.string(), &error);
+        ASSERT_TRUE(img) << error;
+        ASSERT_EQ(img->width, w);
+        // The canvas matches width and height halfway, in log space.
+        const float scale = std::exp2((std::log2(w / 1280.0f) + std::log2(h / 720.0f)) / 2);
+        const std::string at = " at " + std::to_string(w) + "x" + std::to_string(h);
+        // A point of an element under the full-screen touch layer, `offset` in its own units from its centre.
+        auto point = [&](const std::string& name, Vec2 offset) {
+            const Json& f = fieldsOf(*findObject(objects, name), "RectangleTransform");
+            const Vec2 anchor(f.at("anchorMin")[0].get<float>(), f.at("anchorMin")[1].get<float>());
+            const Vec2 pos(f.at("anchoredPosition")[0].get<float>(), f.at("anchoredPosition")[1].get<float>());
+            const Vec2 size(f.at("sizeDelta")[0].get<float>(), f.at("sizeDelta")[1].get<float>());
+            const Vec2 pivot(f.at("pivot")[0].get<float>(), f.at("pivot")[1].get<float>());
+            const Vec2 centre = anchor * Vec2(w, h) + (pos + (Vec2(0.5f) - pivot) * size + offset) * scale;
+            return std::pair{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+        };
+        // Inside each button's disc, clear of its icon: the button's tint over the ground.
+        const Json& jump = fieldsOf(*findObject(objects, "Jump Button"), "SpriteImage");
+        const Color tinted = mix(color(jump.at("color")), ground);
+        for (const char* name : {"Jump Button", "Crouch Button", "Sprint Button"}) {
+            const float size = fieldsOf(*findObject(objects, name), "RectangleTransform").at("sizeDelta")[0];
+            const auto [x, y] = point(name, {size * 0.38f, 0});
+            expectPixel(*img, x, y, tinted, 8, name + at);
+        }
+        // The move stick's knob at rest in the middle of its ring, brighter than the ground.
+        const auto [kx, ky] = point("Move Stick Outline", {0, 0});
+        const Color32 knob = img->pixelFromBottom(kx, ky);
+        EXPECT_GT(knob.r, 170) << "move stick knob" << at;
+        EXPECT_GT(knob.b, 170) << "move stick knob" << at;
+        // The health bar below it, full (green, whatever shade the display gives it).
+        const auto [hx, hy] = point("Health Bar Back", {0, 0});
+        const Color32 health = img->pixelFromBottom(hx, hy);
+        EXPECT_GT(health.g, 150) << "health bar" << at;
+        EXPECT_LT(health.r + 60, health.g) << "health bar" << at;
+        EXPECT_LT(health.b + 60, health.g) << "health bar" << at;
+    }
+}
+
 TEST_F(PlayTest, WithoutAWindowTheLevelRunsHeadless) {
     // The dummy video driver has no OpenGL: no window can be opened.
     Result r = run("play levels/demo.json --frames 12 --screenshot " + (dir / "none.png").string() + " " + common(),
                    "SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no window ("), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("running the level headless"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("frames: 12"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "none.png"));
+}
+
+TEST_F(PlayTest, ScriptedKeysStayHeldAndARecordingReplaysToTheSameTrace) {
+    needDisplay();
+    // W held for 80 frames: the character walks (a key held one frame only would not move it).
+    std::ofstream(dir / "walk.json") << R"({"events": [{"frame": 10, "down": ["W"]}, {"frame": 90, "up": ["W"]},
+        {"frame": 100, "down": ["Escape"]}, {"frame": 101, "up": ["Escape"]}]})";
+    const std::string watch = " --watch Controller.@position,GameManager.isPause,Time.timeScale";
+    Result played = run("play levels/demo.json --frames 110 " + common() + " --input " + (dir / "walk.json").string() +
+                        " --record " + (dir / "recorded.json").string() + " --trace " + (dir / "played.jsonl").string() +
+                        watch);
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("recording: "), std::string::npos) << played.output;
+
+    std::ifstream in(dir / "played.jsonl");
+    std::vector<Json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    ASSERT_EQ(lines.size(), 110u);
+    const auto z = [&](int frame) { return lines[static_cast<std::size_t>(frame - 1)]["watch"]["Controller.@position"][0]["value"][2].get<float>(); };
+    EXPECT_GT(z(95) - z(9), 1.5f) << "the scripted W stays held in the window";
+    EXPECT_EQ(lines[104]["watch"]["GameManager.isPause"][0]["value"], true);
+
+    // The recording, replayed headless with its frame times, gives the window's trace byte for byte.
+    Result replayed = run("run levels/demo.json --frames 110 --assets " + assets.string() + " --settings " +
+                          (dir / "settings2").string() + " --input " + (dir / "recorded.json").string() + " --trace " +
+                          (dir / "replayed.jsonl").string() + watch);
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    const auto text = [](const fs::path& f) {
+        std::ifstream file(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(text(dir / "played.jsonl") == text(dir / "replayed.jsonl")) << "the replay differs from the game";
 }
 
 TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
@@ -237,6 +338,8 @@ TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
         {"play levels/demo.json --frames 2 --input " + (dir / "input.json").string() + " " + common(), "input.json"},
         {"play levels/demo.json --frames 2 --screenshot " + (dir / "no/such/dir/x.png").string() + " " + common(),
          "--screenshot"},
+        {"play levels/demo.json --frames 2 --record " + (dir / "no/such/dir/x.json").string() + " " + common(),
+         "--record: cannot write"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);

@@ -171,4 +171,56 @@ TEST_F(CharacterTest, OnNavMeshChangesAtMostEveryTwoSeconds) {
     EXPECT_LE(changes[1] - 60 * 3, 125) << "noticed at the next check";
 }
 
+// Every reader tests an action through the character's converted bindings:
+// the devices it asks for, and only while the action's activity entry is set.
+TEST_F(CharacterTest, ActionsReadTheirSlotsOnTheDevicesAskedFor) {
+    Controller* c = spawn();
+    ASSERT_TRUE(c);
+    using D = ActionDevices;
+    struct Case {
+        ActionSlot action;
+        KeyCode key;       // None: the axis below instead
+        const char* axis;  // a gamepad axis bound to the action's gamepad slot
+        bool all, keyboard, gamepad;
+    };
+    // The demo bindings: attack on the left mouse button and the right trigger,
+    // weapon down on Q, the health kit on the left shoulder (gamepad only), pick up on F.
+    const Case cases[] = {
+        {ActionSlots::Attack, KeyCode::Mouse0, nullptr, true, true, false},
+        {ActionSlots::Attack, KeyCode::None, "Gamepad 10th axis", true, false, true},
+        {ActionSlots::WeaponDown, KeyCode::Q, nullptr, true, true, false},
+        {ActionSlots::UseHealthKit, KeyCode::JoystickButton4, nullptr, true, false, true},
+        {ActionSlots::PickUp, KeyCode::F, nullptr, true, true, false},
+        {ActionSlots::Jump, KeyCode::Mouse0, nullptr, false, false, false},
+    };
+    for (const Case& k : cases) {
+        const std::string where = std::to_string(k.action.keyboard) + "/" + std::to_string(k.action.gamepad);
+        runtime.input().beginFrame();
+        if (k.axis) runtime.input().setAxis(k.axis, 1);
+        else hold(k.key);
+        EXPECT_EQ(c->actionHeld(k.action, D::Keyboard), k.keyboard) << where;
+        EXPECT_EQ(c->actionHeld(k.action, D::Gamepad), k.gamepad) << where;
+        EXPECT_EQ(c->actionHeld(k.action), k.all) << where;
+        if (!k.axis) {
+            EXPECT_EQ(c->actionPressed(k.action), k.all) << where;
+        }
+        if (k.axis) runtime.input().setAxis(k.axis, 0);
+        else release(k.key);
+        c->actionHeld(k.action);  // lets an axis used as a button come back
+    }
+
+    // Weapon up and down share one activity entry; pick up has none.
+    settings->ButtonsActivityStatuses[static_cast<std::size_t>(ActionSlots::WeaponUp.enabledBy)] = false;
+    runtime.input().beginFrame();
+    hold(KeyCode::Q);
+    hold(KeyCode::F);
+    EXPECT_FALSE(c->actionEnabled(ActionSlots::WeaponDown));
+    EXPECT_FALSE(c->actionPressed(ActionSlots::WeaponDown));
+    EXPECT_TRUE(c->actionPressed(ActionSlots::PickUp));
+    settings->ButtonsActivityStatuses.fill(false);
+    EXPECT_TRUE(c->actionHeld(ActionSlots::PickUp));
+    EXPECT_EQ(c->axisName(AxisSlots::LookVertical), "Gamepad 4th axis");
+    EXPECT_EQ(c->axisName(kAxisSlotCount), "") << "no such slot";
+}
+
 }  // namespace

@@ -312,4 +312,26 @@ TEST_F(CharacterTest, UntilTheGroundIsMeasuredNoGroundChecksRun) {
     EXPECT_NEAR(c->transform().position().y, 0, 0.05f);
 }
 
+TEST_F(CharacterTest, AJumpAtLevelStartLetsTheGroundBeMeasuredOnTheGround) {
+    Controller* standing = spawn(P::Vec3(0), {}, 20);
+    ASSERT_TRUE(standing);
+    const float onGround = standing->defaultHeight;
+    ASSERT_GT(onGround, 0);
+    despawn(standing);
+    freshSoldier();
+
+    Controller* c = spawn(P::Vec3(0), {}, 0);
+    ASSERT_TRUE(c);
+    tap(KeyCode::Space);  // before the 0.1 s measurement
+    ASSERT_TRUE(c->isJump);
+    step(10);
+    EXPECT_GT(c->transform().position().y, 0.5f) << "still in the air at the usual measuring time";
+    EXPECT_EQ(c->defaultHeight, -1) << "not measured mid-air";
+    for (int i = 0; i < 300 && c->defaultHeight == -1; ++i) step();
+    EXPECT_NEAR(c->defaultHeight, onGround, 0.05f);
+    step(30);
+    EXPECT_FALSE(c->isJump) << "the landing runs once the ground is measured";
+    EXPECT_NEAR(c->transform().position().y, 0, 0.05f);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // message naming the file and the place.
 
 #include "platform/engine.hpp"
+#include "platform/field_io.hpp"
 #include "support/temp_assets.hpp"
 
 #include <gtest/gtest.h>

@@ -1,37 +1,24 @@
 // The fennick program end to end: the demo level with an input script, and
 // clear exit codes for bad input.
 
+#include "support/program.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-Result run(const std::string& args) {
-    std::string cmd = std::string(FENNICK_BINARY_DIR) + "/app/fennick " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
+using Result = Halvenmark::Fennick::Testing::CommandResult;
+Result run(const std::string& args) { return Halvenmark::Fennick::Testing::runFennick(args); }
 
 class Runner : public ::testing::Test {
 protected:
@@ -106,8 +93,10 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
         std::string args;
         std::string message;
     };
+    std::ofstream(dir / "syntax.json") << "{\"events\": [\n  {\"frame\": 3,, }]}";
+    std::ofstream(dir / "axis.json") << R"({"events": [{"frame": 3, "axes": {"Mouse x": 1}}]})";
     const Case cases[] = {
-        {"run levels/missing.json " + common(), "levels/missing.json: file not found"},
+        {"run levels/missing.json " + common(), "levels/missing.json: file not found (looked in the assets folder"},
         {"run levels/broken.json --assets " + (dir / "assets").string(),
          "levels/broken.json: /objects/0/components/0/type: unknown component type \"Nope\""},
         {"run levels/demo.json " + common() + " --input " + (dir / "bad_input.json").string(),
@@ -118,10 +107,167 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
         {"run " + common(), "missing LEVEL"},
         {"jump levels/demo.json", "unknown command \"jump\""},
         {"run ../etc/passwd " + common(), "leaves the assets folder"},
+        {"run levels/demo.json " + common() + " --input " + (dir / "syntax.json").string(), "line 2, column 15: invalid JSON"},
+        {"run levels/demo.json " + common() + " --input " + (dir / "axis.json").string(),
+         "unknown axis \"Mouse x\"; did you mean \"Mouse X\"?"},
+        {"run levels/demo.json " + common() + " --screenshot x.png", "run does not take --screenshot (an option of play)"},
+        {"run levels/demo.json " + common() + " --record x.json", "run does not take --record"},
+        {"play levels/demo.json " + common() + " --dt 0.1", "play does not take --dt (an option of run)"},
+        {"run levels/demo.json " + common() + " --frmes 3", "unknown option \"--frmes\"; did you mean \"--frames\"?"},
+        {"run levels/demo.json " + common() + " --watch Controller.@pos", "did you mean \"@position\"?"},
+        {"run levels/demo.json " + common() + " --watch Time.scale", "unknown global \"Time.scale\""},
+        {"schema --out", "--out needs a value"},
+        {"run /no/such/level.json " + common(), "/no/such/level.json: file not found"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+namespace {
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+std::vector<nlohmann::json> traceLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+}  // namespace
+
+TEST_F(Runner, TheTraceIsTheSameByteForByteFromRunToRunAndBuildToBuild) {
+    // Fresh stored settings for every run: they are input too.
+    auto args = [&](const std::string& name) {
+        return "run levels/demo.json --frames 480 --seed 11 --assets " + assets + " --settings " +
+               (dir / ("settings-" + name)).string() + " --input " + FENNICK_SOURCE_DIR +
+               "/tests/e2e/demo_input.json --watch GameManager.isPause,Controller.@position,Controller.@rotation,"
+               "AnimationController.@param.Vertical,EnemyController.@position --trace " +
+               (dir / (name + ".jsonl")).string();
+    };
+    ASSERT_EQ(run(args("first")).status, 0);
+    ASSERT_EQ(run(args("second") + " --verbose").status, 0) << "--verbose changes the terminal, not the trace";
+    const std::string first = readFile(dir / "first.jsonl");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == readFile(dir / "second.jsonl")) << "two runs differ";
+    EXPECT_EQ(first.find(" ms"), std::string::npos) << "timings belong on the terminal, not in the trace";
+
+    // The sanitizer tree compares with the release tree's program (built first in CI).
+    const std::string reference = FENNICK_REFERENCE_BUILD;
+    if (reference.empty()) return;
+    const fs::path other = fs::path(reference) / "app/fennick";
+    if (!fs::exists(other)) {
+        std::cout << "no program at " << other << " to compare with; build that tree first\n";
+        return;
+    }
+    const std::string cmd = other.string() + " " + args("reference") + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(first == readFile(dir / "reference.jsonl"))
+        << "this build and " << other << " write different traces (is that tree up to date?)";
+}
+
+TEST_F(Runner, WatchesShowObjectsAnimationAndGlobals) {
+    std::ofstream(dir / "walk.json")
+        << R"({"events": [{"frame": 30, "down": ["W"]}, {"frame": 120, "up": ["W"]},
+                          {"frame": 200, "down": ["Escape"]}, {"frame": 201, "up": ["Escape"]}]})";
+    const fs::path trace = dir / "trace.jsonl";
+    Result r = run("run levels/demo.json --frames 215 " + common() + " --input " + (dir / "walk.json").string() +
+                   " --trace " + trace.string() +
+                   " --watch \"Controller.@active,Controller.@enabled,Controller.@layer,Controller.@tag,"
+                   "Controller.@rotation,AnimationController.@param.Vertical,AnimationController.@state.Base Layer,"
+                   "AnimationController.@state.2,AnimationController.@layerWeight.First Person Hands,"
+                   "AnimationController.@layerWeight.9,AnimationController.@param.Nothing,Time.timeScale,Audio.paused\"");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<nlohmann::json> lines = traceLines(trace);
+    ASSERT_EQ(lines.size(), 215u);
+    // The first character (the Soldier), at a frame.
+    auto first = [&](int frame, const char* key) { return lines[static_cast<std::size_t>(frame - 1)]["watch"][key][0]["value"]; };
+    auto global = [&](int frame, const char* key) { return lines[static_cast<std::size_t>(frame - 1)]["watch"][key]; };
+    EXPECT_EQ(first(20, "Controller.@active"), true);
+    EXPECT_EQ(first(20, "Controller.@enabled"), true);
+    EXPECT_EQ(first(20, "Controller.@layer"), "Character");
+    EXPECT_EQ(first(20, "Controller.@tag"), "Player");
+    EXPECT_EQ(first(20, "Controller.@rotation").size(), 3u);
+    EXPECT_EQ(first(20, "AnimationController.@param.Vertical"), 0.0);
+    EXPECT_GT(first(100, "AnimationController.@param.Vertical").get<double>(), 0.5) << "walking forward";
+    EXPECT_EQ(first(20, "AnimationController.@state.Base Layer"), "Main Idle");
+    EXPECT_NE(first(100, "AnimationController.@state.Base Layer"), "Main Idle");
+    EXPECT_TRUE(first(20, "AnimationController.@state.2").is_string());
+    EXPECT_TRUE(first(20, "AnimationController.@layerWeight.First Person Hands").is_number());
+    EXPECT_TRUE(first(20, "AnimationController.@layerWeight.9").is_null()) << "no such layer";
+    EXPECT_TRUE(first(20, "AnimationController.@param.Nothing").is_null()) << "no such parameter";
+    EXPECT_EQ(global(190, "Time.timeScale"), 1.0);
+    EXPECT_EQ(global(190, "Audio.paused"), false);
+    EXPECT_EQ(global(210, "Time.timeScale"), 0.0) << "paused";
+    EXPECT_EQ(global(210, "Audio.paused"), true);
+}
+
+TEST_F(Runner, LevelsAreFoundByAnyPathAndMissingOnesNameTheFolderSearched) {
+    fs::create_directories(dir / "game/assets/levels");
+    std::ofstream(dir / "game/assets/levels/tiny.json") << R"({"objects": [{"name": "Only"}]})";
+    std::ofstream(dir / "outside.json") << R"({"objects": []})";
+    const std::string settings = " --frames 2 --settings " + (dir / "settings").string();
+    const std::string in = "cd " + dir.string() + " && " + FENNICK_BINARY_DIR + "/app/fennick ";
+    struct Case {
+        std::string command;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {in + "run game/assets/levels/tiny.json" + settings, 0, "frames: 2"},
+        {in + "run " + (dir / "game/assets/levels/tiny.json").string() + settings, 0, "frames: 2"},
+        {"cd " + (dir / "game").string() + " && " + FENNICK_BINARY_DIR + "/app/fennick run levels/tiny.json" + settings, 0,
+         "frames: 2"},
+        {in + "run levels/tiny.json --assets game/assets" + settings, 0, "frames: 2"},
+        {in + "run levels/tiny.json" + settings, 2,
+         "levels/tiny.json: file not found (looked in the assets folder \"" + (dir / "assets").string() + "\")"},
+        {in + "run outside.json" + settings, 2, "\"outside.json\" is not inside an assets folder"},
+        {in + "run outside.json --assets game/assets" + settings, 2, "is not inside the assets folder"},
+    };
+    for (const Case& c : cases) {
+        Result r = Halvenmark::Fennick::Testing::runCommand(c.command);
+        EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.command << "\n" << r.output;
+    }
+    Result v = run("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.output.rfind("fennick ", 0), 0u) << v.output;
+}
+
+TEST_F(Runner, WarningsReachTheTerminalTheFirstFewWithACountOfTheRest) {
+    // A damaged settings file is said on the terminal, not only counted.
+    fs::create_directories(dir / "settings");
+    std::ofstream(dir / "settings/settings.json") << "{broken";
+    Result damaged = run("run levels/demo.json --frames 2 " + common());
+    EXPECT_EQ(damaged.status, 0) << damaged.output;
+    EXPECT_NE(damaged.output.find("[warning frame 0] Stored settings"), std::string::npos) << damaged.output;
+
+    // Eight warnings: run-time state set by a level file.
+    std::string objects;
+    for (int i = 0; i < 8; ++i)
+        objects += std::string(i ? ", " : "") +
+                   R"({"active": false, "components": [{"type": "GameManager", "fields": {"isPause": false}}]})";
+    fs::create_directories(dir / "assets/levels");
+    std::ofstream(dir / "assets/levels/noisy.json") << "{\"objects\": [" + objects + "]}";
+    const std::string args = "run levels/noisy.json --frames 1 --assets " + (dir / "assets").string() + " --settings " +
+                             (dir / "settings2").string();
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    Result brief = run(args);
+    EXPECT_EQ(count(brief.output, "is run-time state of GameManager"), 5) << brief.output;
+    EXPECT_NE(brief.output.find("3 more warnings and errors not shown (--verbose shows all)"), std::string::npos)
+        << brief.output;
+    EXPECT_NE(brief.output.find("warnings: 8"), std::string::npos) << brief.output;
+    Result all = run(args + " --verbose");
+    EXPECT_EQ(count(all.output, "is run-time state of GameManager"), 8) << all.output;
+    Result timed = run("run levels/demo.json --frames 2 --verbose " + common());
+    EXPECT_NE(timed.output.find("[timing] navigation mesh bake: "), std::string::npos) << timed.output;
 }

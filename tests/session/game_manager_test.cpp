@@ -79,7 +79,8 @@ protected:
         return z;
     }
 
-    // An interface with pause, options (three quality buttons) and, optionally, game-over menus.
+    // An interface with pause, options (three quality buttons), optionally
+    // game-over menus, and the fifteen touch buttons.
     P::SceneObject* interfaceTemplate(bool withGameOver) {
         P::Scene& store = runtime->assets().templateStore();
         P::SceneObject* root = store.newDetachedObject("Interface");
@@ -113,6 +114,10 @@ protected:
         }
         P::SceneObject* inventory = child("Inventory", root);
         ui->CharacterUI.Inventory.MainObject = inventory;
+        P::SceneObject* touch = child("Touch Buttons", root);
+        ui->UIButtonsMainObject = touch;
+        for (std::size_t i = 0; i < ui->uiButtons.size(); ++i)
+            ui->uiButtons[i] = buttonUnder("Touch " + std::to_string(i), touch);
         store.attach({root});
         return root;
     }
@@ -281,6 +286,54 @@ TEST_F(GameManagerTest, FlightTowardYawNearZeroEnds) {
     EXPECT_FALSE(gm->switchingCamera);
 }
 
+// On a touch device the on-screen buttons drive the active character from the
+// first frame on, and the switch button shows when there is someone to switch to.
+TEST_F(GameManagerTest, TouchButtonsBelongToTheActiveCharacterFromTheStart) {
+    settings_->mobileDebug = true;
+    GameManager* gm = level({P::Vec3(0, 0, 0), P::Vec3(5, 0, 0)});
+    frame();
+    ASSERT_EQ(gm->controllers.size(), 2u);
+    const auto& buttons = gm->CurrentUIManager->uiButtons;
+    EXPECT_TRUE(buttons[12]->object().activeInHierarchy()) << "switch character";
+    buttons[6]->onClick.invoke();  // sprint (a click toggles it)
+    EXPECT_TRUE(gm->controllers[0]->isSprint);
+    EXPECT_FALSE(gm->controllers[1]->isSprint) << "the last-created character must not own the buttons";
+    // After a switch the new character owns them.
+    buttons[12]->onClick.invoke();
+    flightFrames(gm);
+    ASSERT_EQ(activeIndex(gm), 1);
+    buttons[6]->onClick.invoke();
+    EXPECT_TRUE(gm->controllers[1]->isSprint);
+    EXPECT_TRUE(gm->controllers[0]->isSprint) << "untouched by the new owner's button";
+}
+
+// A first-person eye point rides on the animated head: the rotation to match
+// never holds still. The flight still ends and hands over the controls.
+TEST_F(GameManagerTest, FlightToAnEyePointThatKeepsTurningEnds) {
+    for (float distance : {8.0f, 40.0f}) {
+        GameManager* gm = level({P::Vec3(0, 0, 0), P::Vec3(distance, 0, 0)});
+        frame();
+        Controller* next = gm->controllers[1].get();
+        next->TypeOfCamera = CharacterHelper::CameraType::FirstPerson;
+        P::Transform& eye = next->thisCamera->transform();
+        press(KeyCode::T);
+        ASSERT_TRUE(gm->switchingCamera);
+        int n = 0;
+        for (float t = 0; gm->switchingCamera && n < 2000; ++n, t += kDt) {
+            eye.setRotation(P::fromEuler(4 * std::sin(t * 9), 30 + 40 * t, 2 * std::sin(t * 5)));
+            frame();
+        }
+        EXPECT_LT(n, 60 * 14) << distance << ": the flight never ended";
+        EXPECT_TRUE(next->ActiveCharacter) << distance;
+        EXPECT_LT(glm::distance(gm->cameraForSwitching->transform().position(), eye.position()), 0.4f) << distance;
+        // The game answers again: the next switch starts a flight back.
+        press(KeyCode::T);
+        EXPECT_TRUE(gm->switchingCamera) << distance;
+        flightFrames(gm);
+        EXPECT_EQ(activeIndex(gm), 0) << distance;
+    }
+}
+
 TEST_F(GameManagerTest, PauseFreezesTimeAndInputComesBackAfterADelay) {
     GameManager* gm = level({P::Vec3(0, 0, 0)});
     frame();
@@ -431,7 +484,16 @@ TEST_F(GameManagerTest, QualityButtonStoresLevelAppliedAtNextLoad) {
     gm = level({P::Vec3(0, 0, 0)});
     EXPECT_EQ(runtime->app().qualityLevel(), 0);
     EXPECT_EQ(gm->CurrentQuality, 0);
+    EXPECT_EQ(runtime->app().quality().name, "Low") << "the project's levels are the presets in force";
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameManagerTest, OutOfRangeQualitySettingsAreReportedWithTheirPlace) {
+    settings_->qualityLevels[1].renderScale = 9;
+    level({P::Vec3(0, 0, 0)});
+    EXPECT_TRUE(runtime->log().contains("settings/project.json: qualityLevels/1/renderScale: 9 is above 2; 2 is used",
+                                        P::LogLevel::Warning));
+    EXPECT_EQ(runtime->app().qualityLevels()[1].renderScale, 2);
 }
 
 TEST_F(GameManagerTest, MissingPiecesAreReported) {

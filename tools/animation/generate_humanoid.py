@@ -627,6 +627,148 @@ def make_controller(clips):
     }
 
 
+# ---- Enemy clips -----------------------------------------------------------------
+# Enemies walk at a patrol pace and run when they chase; their agent's speed
+# follows the root motion. The slot clips ("_Enemy...") are the defaults an
+# enemy's own clips replace; the free clips are hit reactions and search looks.
+
+ENEMY_WALK = dict(swing=32, knee=50, arm=18, bob=0.025, lean=3)
+ENEMY_RUN = dict(swing=48, knee=90, arm=40, bob=0.04, lean=10)
+ENEMY_STRAFE = [("Forward", "forward", (0, 1)), ("ForwardLeft", "forward", (-0.707, 0.707)),
+                ("ForwardRight", "forward", (0.707, 0.707)), ("Left", "left", (-1, 0)), ("Right", "right", (1, 0)),
+                ("BackwardLeft", "backward", (-0.707, -0.707)), ("BackwardRight", "backward", (0.707, -0.707)),
+                ("Backward", "backward", (0, -1))]
+
+
+def renamed(clip, name):
+    out = dict(clip)
+    out["name"] = name
+    return out
+
+
+def hit_pose(t, pitch, yaw, knee):
+    """A flinch: thrown back (or aside) and recovering."""
+    p = idle_pose(0)
+    k = math.sin(math.pi * min(1.0, t / 0.8)) * (1 - 0.3 * t)
+    p["spine"][0] += pitch * k
+    p["chest"][0] += 0.5 * pitch * k
+    p["spine"][1] += yaw * k
+    p["head"][0] += 1.5 * pitch * k
+    p["upper_arm.L"][2] += -25 * k
+    p["upper_arm.R"][2] += 25 * k
+    drop = crouch(p, knee * k)
+    p["pelvis_pos"] = [0, drop, 0]
+    return p
+
+
+def look_pose(t, turns):
+    """Searching: the head and chest sweep to either side."""
+    p = idle_pose(t)
+    sweep = math.sin(2 * math.pi * turns * t)
+    p["head"][1] += 55 * sweep
+    p["neck"][1] += 15 * sweep
+    p["upper_chest"][1] += 20 * sweep
+    p["chest"][1] += 10 * sweep
+    return p
+
+
+def make_enemy_clips(character):
+    clips = {}
+
+    def add(clip):
+        clips[clip["name"]] = clip
+
+    add(renamed(character["Idle"], "_EnemyIdle"))
+    add(renamed(character["Crouch_Idle"], "_EnemyCrouchIdle"))
+    add(renamed(character["Turn_Left"], "_LeftRotation"))
+    add(renamed(character["Turn_Right"], "_RightRotation"))
+    add(renamed(character["_WeaponIdle"], "_EnemyHandsIdle"))
+    add(renamed(character["_WeaponAttack"], "_EnemyHandsAttack"))
+    add(renamed(character["_WeaponReload"], "_EnemyHandsReload"))
+    add(renamed(character["_FullbodyMeleeAttack"], "_EnemyAttack"))
+    for name, params, length, speed, volume in [("_EnemyWalk", ENEMY_WALK, 1.0, 1.8, 0.4),
+                                                ("_EnemyRun", ENEMY_RUN, 0.6, 4.0, 0.8)]:
+        add(clip_from_poses(name, length, True, lambda t, pr=params: gait(t, **pr), 24,
+                            root_motion={"velocity": [0, 0, speed]}, events=steps(length, 0.25, volume)))
+    for label, direction, (x, z) in ENEMY_STRAFE:
+        add(clip_from_poses("_EnemyMove" + label, 0.8, True,
+                            lambda t, d=direction: gait(t, direction=d, **ENEMY_WALK), 24,
+                            root_motion={"velocity": [r(x * 2.2), 0, r(z * 2.2)]}, events=steps(0.8, 0.25, 0.4)))
+    add(clip_from_poses("_EnemyFind", 3.0, False, lambda t: look_pose(t, 1), 30))
+    add(clip_from_poses("Enemy_Look_Around", 4.0, False, lambda t: look_pose(t, 1.5), 40))
+    add(clip_from_poses("Enemy_Look_Back", 3.0, False, lambda t: look_pose(t, 0.5), 30))
+    add(clip_from_poses("_EnemyDamage", 0.5, False, lambda t: hit_pose(t, -18, 0, 0.1), 10))
+    add(clip_from_poses("Enemy_Hit_Body", 0.5, False, lambda t: hit_pose(t, -18, 0, 0.1), 10))
+    add(clip_from_poses("Enemy_Hit_Head", 0.6, False, lambda t: hit_pose(t, -28, 12, 0.0), 12))
+    add(clip_from_poses("Enemy_Hit_Legs", 0.6, False, lambda t: hit_pose(t, 12, 0, 0.45), 12))
+    return clips
+
+
+ENEMY_PARAMETERS = [
+    ("Move", "bool", False), ("Run", "bool", False), ("Attack", "bool", False), ("Crouch", "bool", False),
+    ("AllSidesMovement", "bool", False), ("Find", "bool", False), ("Reload", "bool", False),
+    ("Melee", "bool", False), ("Forward", "bool", False), ("ForwardRight", "bool", False),
+    ("ForwardLeft", "bool", False), ("Left", "bool", False), ("Right", "bool", False),
+    ("BackwardLeft", "bool", False), ("BackwardRight", "bool", False), ("Backward", "bool", False),
+    ("SpeedOffset", "float", 1), ("Angle", "float", 0), ("Horizontal", "float", 0), ("Vertical", "float", 0),
+]
+
+
+def enemy_base_layer():
+    moving = [tr("All-Sides Movement", "AllSidesMovement", duration=0.2),
+              tr("Find", "Find", duration=0.2),
+              tr("Crouch", "Crouch", duration=0.25)]
+    strafe = {"blend": "simpleDirectional", "parameters": ["Horizontal", "Vertical"], "children": [
+        {"position": [0, 0], "motion": "_EnemyIdle"}] + [
+        {"position": [x, z], "motion": "_EnemyMove" + label} for label, _, (x, z) in ENEMY_STRAFE]}
+    states = [
+        {"name": "Idle", "motion": "_EnemyIdle", "transitions": moving + [
+            tr("Attack", "Melee", "Attack", duration=0.1),
+            tr("Run", "Move", "Run", duration=0.2),
+            tr("Walk", "Move", duration=0.25),
+            tr("Left Rotate 1", "Attack", "!Move", ("Angle", "<", -60), duration=0.15),
+            tr("Right Rotate 1", "Attack", "!Move", ("Angle", ">", 60), duration=0.15)]},
+        {"name": "Walk", "motion": "_EnemyWalk", "speedParameter": "SpeedOffset", "transitions": moving + [
+            tr("Idle", "!Move", duration=0.3), tr("Run", "Run", duration=0.25)]},
+        {"name": "Run", "motion": "_EnemyRun", "speedParameter": "SpeedOffset", "transitions": moving + [
+            tr("Idle", "!Move", duration=0.3), tr("Walk", "!Run", duration=0.3)]},
+        {"name": "All-Sides Movement", "motion": strafe, "transitions": [
+            tr("Walk", "!AllSidesMovement", "Move", duration=0.25),
+            tr("Idle", "!AllSidesMovement", duration=0.25),
+            tr("Crouch", "Crouch", duration=0.25)]},
+        {"name": "Find", "motion": "_EnemyFind", "transitions": [tr("Idle", "!Find", duration=0.3)]},
+        {"name": "Crouch", "motion": "_EnemyCrouchIdle", "transitions": [tr("Idle", "!Crouch", duration=0.25)]},
+        {"name": "Left Rotate 1", "motion": "_LeftRotation", "transitions": [
+            tr("Walk", "Move", duration=0.2), tr("Idle", exit=0.9, duration=0.15)]},
+        {"name": "Right Rotate 1", "motion": "_RightRotation", "transitions": [
+            tr("Walk", "Move", duration=0.2), tr("Idle", exit=0.9, duration=0.15)]},
+        {"name": "Damage Reaction", "motion": "_EnemyDamage", "transitions": [
+            tr("Walk", "Move", exit=0.9, duration=0.15), tr("Idle", exit=0.9, duration=0.15)]},
+        {"name": "Attack", "motion": "_EnemyAttack", "transitions": [tr("Idle", "!Attack", duration=0.15)]},
+    ]
+    return {"name": "Base Layer", "weight": 1, "blending": "override", "entry": "Idle", "states": states}
+
+
+def enemy_upper_layer():
+    return {"name": "Upper Body", "weight": 0, "blending": "override", "mask": ["Spine"], "entry": "Idle",
+            "states": [
+                {"name": "Idle", "motion": "_EnemyHandsIdle", "transitions": [
+                    tr("Reload", "Reload", duration=0.1), tr("Attack", "Attack", duration=0.1)]},
+                {"name": "Attack", "motion": "_EnemyHandsAttack", "transitions": [
+                    tr("Reload", "Reload", duration=0.1),
+                    tr("Idle", "!Attack", exit=1.0, duration=0.1, interruption=None)]},
+                {"name": "Reload", "motion": "_EnemyHandsReload", "transitions": [
+                    tr("Idle", "!Reload", duration=0.2, interruption=None)]}]}
+
+
+def make_enemy_controller(clips):
+    return {
+        "parameters": [{"name": n, "type": t, "default": d} for n, t, d in ENEMY_PARAMETERS],
+        "clips": {name: "clips/" + clip_file(name) for name in clips if name.startswith("_")},
+        "layers": [enemy_base_layer(), enemy_upper_layer()],
+    }
+
+
 def clip_file(name):
     """Idle -> idle.json; slot clips such as _WeaponIdle -> slot_weaponidle.json."""
     return ("slot" if name.startswith("_") else "") + name.lower() + ".json"
@@ -642,6 +784,7 @@ def main():
         json.dump(skeleton, f, indent=1)
         f.write("\n")
     clips = make_clips()
+    enemy_clips = make_enemy_clips(clips)
     for old in os.listdir(CLIPS):
         if old.endswith(".json"):
             os.remove(os.path.join(CLIPS, old))
@@ -649,10 +792,17 @@ def main():
         with open(os.path.join(CLIPS, clip_file(name)), "w") as f:
             json.dump(clip, f, separators=(",", ":"))
             f.write("\n")
+    for name, clip in enemy_clips.items():
+        with open(os.path.join(CLIPS, clip_file(name)), "w") as f:
+            json.dump(clip, f, separators=(",", ":"))
+            f.write("\n")
     with open(os.path.join(OUT, "humanoid.controller.json"), "w") as f:
         json.dump(make_controller(clips), f, indent=1)
         f.write("\n")
-    print(f"wrote {len(BONES)} bones, {len(clips)} clips")
+    with open(os.path.join(OUT, "enemy.controller.json"), "w") as f:
+        json.dump(make_enemy_controller(enemy_clips), f, indent=1)
+        f.write("\n")
+    print(f"wrote {len(BONES)} bones, {len(clips) + len(enemy_clips)} clips")
 
 
 if __name__ == "__main__":

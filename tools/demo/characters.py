@@ -26,6 +26,8 @@ BODY_PARTS = ["pelvis", "chest", "head", "thigh.L", "shin.L", "thigh.R", "shin.R
 
 def animation_assets():
     write(ANIMATOR, {"type": "AnimationControllerAsset", "fields": {"source": CONTROLLER}})
+    write("templates/enemy.animator.json",
+          {"type": "AnimationControllerAsset", "fields": {"source": "animation/enemy.controller.json"}})
     write(AVATAR, {"type": "SkeletonAsset", "fields": {"source": SKELETON}})
 
 
@@ -34,8 +36,52 @@ def skeleton_bones():
         return json.load(f)["bones"]
 
 
-def bone_tree(ids, extra_children):
-    """The bone objects, parents first; returns (root entries, name -> id)."""
+# Hit volumes of the eleven bones (local to the bone; the skeleton's T-pose has
+# no bone rotations, so bone axes are world axes): collider, mass, and the
+# bone whose body the ragdoll joint links to.
+def _capsule(center, height, radius, direction):
+    return {"type": "CapsuleCollider", "fields": {"center": center, "height": height, "radius": radius,
+                                                   "direction": direction}}
+
+
+HIT_VOLUMES = {
+    "pelvis": ({"type": "BoxCollider", "fields": {"center": [0, 0, 0], "size": [0.3, 0.2, 0.2]}}, 10, None),
+    "chest": ({"type": "BoxCollider", "fields": {"center": [0, 0.15, 0], "size": [0.34, 0.35, 0.2]}}, 12,
+              "pelvis"),
+    "head": ({"type": "SphereCollider", "fields": {"center": [0, 0.1, 0.02], "radius": 0.11}}, 4, "chest"),
+    "thigh.L": (_capsule([0, -0.225, 0], 0.45, 0.07, 1), 6, "pelvis"),
+    "shin.L": (_capsule([0, -0.215, 0], 0.43, 0.055, 1), 4, "thigh.L"),
+    "thigh.R": (_capsule([0, -0.225, 0], 0.45, 0.07, 1), 6, "pelvis"),
+    "shin.R": (_capsule([0, -0.215, 0], 0.43, 0.055, 1), 4, "thigh.R"),
+    "upper_arm.L": (_capsule([-0.14, 0, 0], 0.28, 0.05, 0), 2, "chest"),
+    "forearm.L": (_capsule([-0.125, 0, 0], 0.25, 0.045, 0), 1.5, "upper_arm.L"),
+    "upper_arm.R": (_capsule([0.14, 0, 0], 0.28, 0.05, 0), 2, "chest"),
+    "forearm.R": (_capsule([0.125, 0, 0], 0.25, 0.045, 0), 1.5, "upper_arm.R"),
+}
+# Knees and elbows bend one way; the rest swing in a cone.
+HINGES = {"shin.L": [1, 0, 0], "shin.R": [1, 0, 0], "forearm.L": [0, 1, 0], "forearm.R": [0, 1, 0]}
+
+
+def add_hit_volumes(entries, by_name):
+    """Trigger volumes with kinematic bodies on the eleven bones, jointed into a ragdoll."""
+    for bone, (collider, mass, parent) in HIT_VOLUMES.items():
+        comps = entries[bone].setdefault("components", [])
+        shape = json.loads(json.dumps(collider))
+        shape["fields"]["isTrigger"] = True
+        comps.append(shape)
+        comps.append({"type": "RigidBody", "fields": {"mass": mass, "isKinematic": True}})
+        if parent:
+            joint = {"connectedBody": ref(by_name[parent]), "anchor": [0, 0, 0]}
+            if bone in HINGES:
+                joint.update({"type": "Hinge", "axis": HINGES[bone], "lowerAngle": -5, "upperAngle": 130})
+            else:
+                joint.update({"type": "ConeTwist", "axis": [0, 1, 0], "swingLimit1": 40, "swingLimit2": 40,
+                              "twistLimit": 25})
+            comps.append({"type": "Joint", "fields": joint})
+
+
+def bone_tree(ids, extra_children, volumes=True):
+    """The bone objects, parents first, with hit volumes; returns (root entries, name -> id)."""
     by_name, entries, roots, in_head = {}, {}, [], set()
     for bone in skeleton_bones():
         oid = ids()
@@ -52,6 +98,8 @@ def bone_tree(ids, extra_children):
             entries[bone["parent"]]["children"].append(entry)
     for parent, child in extra_children:
         entries[parent]["children"].append(child)
+    if volumes:
+        add_hit_volumes(entries, by_name)
     for entry in entries.values():
         if not entry["children"]:
             del entry["children"]
@@ -92,7 +140,7 @@ def camera_offsets(shoulder, distance, aim_shoulder, aim_distance, td_distance, 
 
 def character(file, name, gait, root_motion_scale, noise, offsets):
     ids = Ids()
-    root, cam, direction, hands_direction, eye = ids(), ids(), ids(), ids(), ids()
+    root, cam, direction, hands_direction, eye, feet = ids(), ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The aim direction sits on the upper body at chest height, facing forward.
         ("spine", {"id": direction, "name": "Direction Object", "position": [0, 0.3, 0.1]}),
@@ -115,7 +163,7 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                 "BodyObjects": {k: ref(bone[v]) for k, v in BODY_OBJECTS.items()},
                 "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
                 "DirectionObject": ref(direction), "handDirectionObject": ref(hands_direction),
-                "thisCamera": ref(cam), "CameraController": ref(cam)}},
+                "thisCamera": ref(cam), "CameraController": ref(cam), "FeetAudioSource": ref(feet)}},
             {"type": "InventoryManager", "enabled": False},
             # The character takes root motion itself (and none while it is disabled).
             {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR,
@@ -124,6 +172,9 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                                                 "skinWidth": 0.01}},
             {"type": "MannequinRenderer", "fields": {"color": BODY_COLORS[name]}}],
         "children": bones + [
+            {"id": feet, "name": "Feet Audio", "components": [
+                {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 1,
+                                                   "maxDistance": 25, "volume": 0.6}}]},
             {"id": cam, "name": name + " Camera", "position": [0, 1.7, -3.5], "rotation": [12, 0, 0],
              "components": [
                  {"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05}},
@@ -132,13 +183,97 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                                                          "CameraPosition": ref(eye), "CameraOffset": offsets}}]}]}]})
 
 
+ENEMY_ANIMATOR = "templates/enemy.animator.json"
+ENEMY_COLOR = [0.55, 0.2, 0.18]
+
+
+def clip_asset(name):
+    """An animation clip asset for one generated clip (hit reactions, search looks)."""
+    file = "templates/clips/" + name + ".clip.json"
+    write(file, {"type": "AnimationClipAsset", "fields": {"source": "animation/clips/" + name + ".json"}})
+    return file
+
+
+def world_bar(oid, name, y, width, color, fill_id=None, back=True):
+    """A thin world-space bar (1 unit = 100 canvas units) above the head."""
+    bar = {"name": name + " Fill", "layer": "UI", "components": [
+        {"type": "RectangleTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "SpriteImage", "fields": {"sprite": "ui/sprites/white.json", "type": "Filled",
+                                           "fillMethod": "Horizontal", "fillAmount": 0, "color": color,
+                                           "raycastTarget": False}}]}
+    if fill_id:
+        bar["id"] = fill_id
+    children = [bar]
+    comps = [{"type": "RectangleTransform", "fields": {"anchoredPosition": [0, y], "sizeDelta": [width, 8]}}]
+    if back:
+        comps.append({"type": "SpriteImage", "fields": {"sprite": "ui/sprites/white.json",
+                                                        "color": [0, 0, 0, 0.55], "raycastTarget": False}})
+    return {"id": oid, "name": name, "layer": "UI", "components": comps, "children": children}
+
+
+def world_canvas(oid, name, bars):
+    return {"id": oid, "name": name, "layer": "UI", "scale": [0.01, 0.01, 0.01],
+            "components": [{"type": "RectangleTransform", "fields": {"sizeDelta": [100, 30]}},
+                           {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
+            "children": bars}
+
+
 def enemy():
+    ids = Ids()
+    root, eyes, feet, weapon = ids(), ids(), ids(), ids()
+    state_canvas, health_canvas, yellow, red, health = ids(), ids(), ids(), ids(), ids()
+    bones, bone = bone_tree(ids, [
+        # The eyes: sight and aim start here and look where the head looks.
+        ("head", {"id": eyes, "name": "Direction Object", "position": [0, 0.07, 0.1]}),
+        # A rifle in the right hand; it drops when the enemy dies.
+        ("hand.R", {"id": weapon, "name": "Weapon", "position": [0.08, 0, 0.1],
+                    "components": [{"type": "BoxCollider", "fields": {"size": [0.06, 0.12, 0.6]}},
+                                   {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.06, 0.12, 0.6],
+                                                                       "color": [0.12, 0.12, 0.13, 1]}}]}),
+    ])
+    hits = [clip_asset(n) for n in ("enemy_hit_body", "enemy_hit_head", "enemy_hit_legs")]
+    looks = [clip_asset(n) for n in ("enemy_look_around", "enemy_look_back")]
+    voice = {k: "sounds/voices/" + v + ".wav" for k, v in
+             {"phrase1": "noticed", "phrase2": "lost", "phrase3": "fight", "phrase4": "look",
+              "phrase5": "give_up"}.items()}
     write("templates/enemy.json", {"objects": [{
-        "name": "Enemy", "layer": "Enemy",
+        "id": root, "name": "Enemy", "layer": "Enemy",
         "components": [
-            {"type": "EnemyController"},
-            {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
-            {"type": "MannequinRenderer", "fields": {"color": [0.55, 0.2, 0.18]}}]}]})
+            {"type": "EnemyController", "fields": dict({
+                "AnimatorController": ENEMY_ANIMATOR,
+                "DistanceToSee": 25, "attackDistancePercent": 40, "HeightToSee": 20,
+                "peripheralHorizontalAngle": 110, "centralHorizontalAngle": 30,
+                "EnemyHealth": 100, "headMultiplier": 3, "bodyMultiplier": 1, "handsMultiplier": 0.6,
+                "legsMultiplier": 0.7, "damageAnimationTimeout": 0.4, "destroyRagdollTime": 10,
+                "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
+                "directionObject": ref(eyes), "Weapon": ref(weapon),
+                "FeetAudioSource": ref(feet), "AudioSource": ref(root),
+                "Attacks": [{"AttackType": "Bullets", "Damage": 6, "Scatter": 0.6, "RateOfAttack": 0.4,
+                             "InventoryAmmo": 24, "CurrentAmmo": 24, "UseReload": True}],
+                "DamageAnimations": hits, "FindAnimations": looks,
+                "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
+                "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)}, **voice)},
+            # Out of every camera's view only the bones that logic reads are posed.
+            {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
+                                                       "applyRootMotion": False,
+                                                       "cullingMode": "CullBoneTransforms"}},
+            {"type": "PathAgent", "fields": {"speed": 1.8, "angularSpeed": 240, "acceleration": 10,
+                                             "stoppingDistance": 0.3, "radius": 0.35, "height": 1.8}},
+            # Keeps the player from walking through a living enemy; shots pass it for the hit volumes.
+            {"type": "CapsuleMover", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
+            {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 2,
+                                               "maxDistance": 40}},
+            {"type": "MannequinRenderer", "fields": {"color": ENEMY_COLOR}}],
+        "children": bones + [
+            {"id": feet, "name": "Feet Audio", "components": [
+                {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 1,
+                                                   "maxDistance": 25, "volume": 0.6}}]},
+            world_canvas(state_canvas, "State Canvas", [
+                world_bar(ids(), "Warning Bar", 6, 80, [1, 0.85, 0.1, 1], fill_id=yellow),
+                world_bar(ids(), "Attack Bar", -6, 80, [0.95, 0.15, 0.1, 1], fill_id=red)]),
+            world_canvas(health_canvas, "Health Canvas", [
+                world_bar(ids(), "Health Bar", 0, 80, [0.2, 0.85, 0.3, 1], fill_id=health)]),
+        ]}]})
 
 
 def build():

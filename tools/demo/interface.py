@@ -137,11 +137,11 @@ def hud(ids):
                               fillMethod="Horizontal", fillOrigin=0)]),
         label("Health", "100", None, None, font=32, align="MiddleLeft", oid=r["health"],
               layout=rect((0, 0), (0, 0), (30, 62), (200, 40), (0, 0))),
-        picture("Weapon Image", rect((1, 0), (1, 0), (-30, 30), (160, 80), (1, 0)), "weapon", oid=r["weapon"]),
-        label("Ammo", "", None, None, font=32, align="MiddleRight", oid=r["ammo"],
-              layout=rect((1, 0), (1, 0), (-30, 118), (220, 40), (1, 0))),
+        picture("Weapon Image", rect((0, 1), (0, 1), (30, -130), (160, 80), (0, 1)), "weapon", oid=r["weapon"]),
+        label("Ammo", "", None, None, font=32, align="MiddleLeft", oid=r["ammo"],
+              layout=rect((0, 1), (0, 1), (200, -150), (200, 40), (0, 1))),
         crosshair,
-        picture("Pickup Hint", rect((0.5, 0), (0.5, 0), (0, 170), (64, 64)), "pickup", oid=r["pickup"], active=False,
+        picture("Pickup Hint", centered((0, 130), (64, 64)), "pickup", oid=r["pickup"], active=False,
                 children=[label("Pickup Hint Text", "Pick up", (0, -48), (200, 30), font=20)]),
         minimap,
         node("Hit Markers", stretch(), children=[
@@ -220,31 +220,60 @@ def inventory_wheel(ids):
 
 # ---- Touch controls -----------------------------------------------------------------------
 
-# In UIManager.uiButtons order: (name, icon, anchor, position, size).
+# The layout holds from 9:16 portrait to 21:9 landscape. The canvas matches
+# width and height halfway (in log space), so its area stays 1280 x 720 units:
+# 720 x 1280 units in portrait, about 1479 x 624 at 21:9. Every control is
+# anchored to a corner and kept inside what that corner may use at the
+# narrowest width and at the lowest height:
+#   bottom left   the health readout (y up to 102) and the move stick above it
+#                 (x up to 260, y up to 360);
+#   bottom right  the action cluster, within 371 x 281 units;
+#   top left      pause, inventory, view mode and switch character in a row,
+#                 the weapon picture and ammunition below them (x up to 400,
+#                 down to 210 from the top);
+#   top right     the minimap (230 x 230) and the weapon buttons below it
+#                 (down to 316 from the top).
+# Portrait puts bottom left and bottom right 19 units apart at their closest,
+# 21:9 leaves 27 units between the action cluster and the weapon buttons.
+# The camera stick (locked top-down play) takes its touches in the lower right
+# quarter, so it rests there at every aspect: anchored just right of and
+# below the screen's middle, between the move stick, the action cluster and
+# the weapon buttons.
+# tests/ui/touch_layout_test.cpp checks this across the aspects.
+
+# In UIManager.uiButtons order: (name, icon, anchor, centre from the anchor corner, size).
 TOUCH_BUTTONS = [
-    ("Aim", "icon_aim", (1, 0), (-290, 200), 90),
-    ("Reload", "icon_reload", (1, 0), (-130, 320), 80),
-    ("View Mode", "icon_view", (0.5, 1), (-120, -60), 80),
-    ("Attack Type", "icon_attack_type", (1, 0), (-250, 310), 80),
-    ("Drop Weapon", "icon_drop", (1, 0), (-400, 250), 80),
-    ("Attack", "icon_fire", (1, 0), (-140, 150), 150),
-    ("Sprint", "icon_sprint", (1, 0), (-520, 70), 80),
-    ("Crouch", "icon_crouch", (1, 0), (-420, 70), 80),
-    ("Jump", "icon_jump", (1, 0), (-310, 80), 90),
+    ("Aim", "icon_aim", (1, 0), (-210, 150), 84),
+    ("Reload", "icon_reload", (1, 0), (-60, 215), 72),
+    ("View Mode", "icon_view", (0, 1), (260, -60), 80),
+    ("Attack Type", "icon_attack_type", (1, 0), (-150, 240), 72),
+    ("Drop Weapon", "icon_drop", (1, 0), (-250, 245), 72),
+    ("Attack", "icon_fire", (1, 0), (-95, 95), 140),
+    ("Sprint", "icon_sprint", (1, 0), (-310, 140), 72),
+    ("Crouch", "icon_crouch", (1, 0), (-318, 52), 72),
+    ("Jump", "icon_jump", (1, 0), (-220, 55), 84),
     ("Pause", "icon_pause", (0, 1), (60, -60), 80),
-    ("Inventory", "icon_inventory", (0.5, 1), (0, -60), 80),
-    ("Pick Up", "icon_pickup", (1, 0), (-520, 180), 80),
-    ("Switch Character", "icon_switch", (0.5, 1), (120, -60), 80),
-    ("Weapon Down", "icon_weapon_down", (0.5, 0), (-80, 56), 72),
-    ("Weapon Up", "icon_weapon_up", (0.5, 0), (80, 56), 72),
+    ("Inventory", "icon_inventory", (0, 1), (160, -60), 80),
+    ("Pick Up", "icon_pickup", (1, 0), (-335, 230), 72),
+    ("Switch Character", "icon_switch", (0, 1), (360, -60), 80),
+    ("Weapon Down", "icon_weapon_down", (1, 1), (-190, -280), 72),
+    ("Weapon Up", "icon_weapon_up", (1, 1), (-70, -280), 72),
 ]
 
+# The sticks: (anchor, centre, ring size, knob size). The knob's reach
+# (moveStickRange) keeps it inside its ring, so the ring is all a stick covers.
+MOVE_STICK = ((0, 0), (150, 250), 220, 100)
+CAMERA_STICK = ((0.55, 0.45), (-10, -10), 190, 70)
+STICK_RANGE = 60
 
-def stick(ids, name, anchor, pos, active):
+
+def stick(ids, name, layout, active):
+    anchor, pos, ring_size, knob_size = layout
+    assert ring_size / 2 - knob_size / 2 >= STICK_RANGE, name + ": the knob would leave its ring"
     ring_id, knob_id = ids(), ids()
-    knob = image(name, centered((0, 0), (100, 100)), "knob", (1, 1, 1, 0.75), oid=knob_id)
-    ring = image(name + " Outline", rect(anchor, anchor, pos, (220, 220)), "ring", (1, 1, 1, 0.45), oid=ring_id,
-                 active=active, children=[knob])
+    knob = image(name, centered((0, 0), (knob_size, knob_size)), "knob", (1, 1, 1, 0.75), oid=knob_id)
+    ring = image(name + " Outline", rect(anchor, anchor, pos, (ring_size, ring_size)), "ring", (1, 1, 1, 0.45),
+                 oid=ring_id, active=active, children=[knob])
     return ring_id, knob_id, ring
 
 
@@ -259,11 +288,11 @@ def touch_controls(ids):
                           children=[image(name + " Icon", stretch((size * 0.45, size * 0.45)), icon)])
         buttons.append(bid)
         objs.append(obj)
-    ring, knob, move = stick(ids, "Move Stick", (0, 0), (200, 170), True)
-    camera_ring, camera_knob, camera = stick(ids, "Camera Stick", (1, 0.5), (-200, 0), False)
+    ring, knob, move = stick(ids, "Move Stick", MOVE_STICK, True)
+    camera_ring, camera_knob, camera = stick(ids, "Camera Stick", CAMERA_STICK, False)
     objs += [move, camera]
     obj = node("Touch Controls", stretch(), oid=root, active=False, children=objs)
-    fields = {"uiButtons": [ref(b) for b in buttons], "moveStickRange": 200, "moveStickAlwaysVisible": True,
+    fields = {"uiButtons": [ref(b) for b in buttons], "moveStickRange": STICK_RANGE, "moveStickAlwaysVisible": True,
               "fixedPosition": False, "UIButtonsMainObject": ref(root), "moveStick": ref(knob),
               "moveStickOutline": ref(ring), "cameraStick": ref(camera_knob), "cameraStickOutline": ref(camera_ring)}
     return obj, fields

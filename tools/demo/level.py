@@ -11,12 +11,84 @@ CONCRETE = (0.58, 0.58, 0.6, 1)
 STEP = (0.45, 0.42, 0.4, 1)
 
 
-def box(name, pos, size, color, rot=(0, 0, 0)):
-    """A solid box: its collider and the mesh that shows it."""
+METAL = (0.42, 0.45, 0.5, 1)
+GRASS = (0.2, 0.42, 0.16, 1)
+
+
+# ---- Surfaces and their footsteps -----------------------------------------------------
+
+MATERIALS = ("concrete", "wood", "metal", "grass")
+
+
+def surface_assets():
+    """One material asset per surface kind: the same footstep set for every character and enemy tag."""
+    for m in MATERIALS:
+        steps = [{"FootstepsAudios": ["sounds/steps/%s_%d.wav" % (m, i) for i in (1, 2)]}]
+        write("surfaces/%s.json" % m, {"type": "SurfaceParameters", "fields": {
+            "CharacterFootstepsSounds": steps, "EnemyFootstepsSounds": steps}})
+
+
+def surface(material, **flags):
+    fields = {"Material": "surfaces/%s.json" % material}
+    fields.update(flags)
+    return {"type": "Surface", "fields": fields}
+
+
+def box(name, pos, size, color, rot=(0, 0, 0), material="concrete"):
+    """A solid box: its collider, the mesh that shows it and what it is made of."""
     return {"name": name, "position": list(pos), "rotation": list(rot),
             "components": [{"type": "BoxCollider", "fields": {"size": list(size)}},
                            {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size),
-                                                               "color": list(color)}}]}
+                                                               "color": list(color)}},
+                           surface(material)]}
+
+
+def grass_patch(name, pos, size):
+    """Tall grass to hide in: a trigger volume, drawn as a low green block."""
+    return {"name": name, "position": list(pos),
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
+                           {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size),
+                                                               "color": list(GRASS)}},
+                           surface("grass", Grass=True)]}
+
+
+def burning_barrel(pos):
+    """A barrel whose flames burn whoever stands in them.
+
+    Flames hurt through their owner's first attack, so the barrel carries an
+    enemy component that sees and hears nothing (no sight range, no hit
+    volumes) and never moves: 25 points a second.
+    """
+    return {"name": "Burning Barrel", "position": list(pos),
+            "components": [
+                {"type": "EnemyController", "fields": {"DistanceToSee": 0, "UseHealthBar": False,
+                                                       "Attacks": [{"AttackType": "Fire", "Damage": 25}]}},
+                ],
+            "children": [{"name": "Barrel Body", "components": [
+                {"type": "BoxCollider", "fields": {"center": [0, 0.45, 0], "size": [0.6, 0.9, 0.6]}},
+                {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "offset": [0, 0.45, 0],
+                                                    "size": [0.6, 0.9, 0.6], "color": [0.45, 0.18, 0.1, 1]}},
+                surface("metal")]},
+                         {"name": "Flames", "tag": "Fire", "position": [0, 0.9, 0], "rotation": [-90, 0, 0],
+                          "components": [
+                              {"type": "BoxCollider", "fields": {"center": [0, 0, 0.5], "size": [1.2, 1.2, 1.6],
+                                                                 "isTrigger": True}},
+                              {"type": "ParticleSystem", "fields": {
+                                  "emissionRate": 40, "shapeAngle": 12, "shapeRadius": 0.25, "startLifetime": 0.8,
+                                  "startSpeed": 1.6, "startSize": 0.35, "endSize": 0.1,
+                                  "startColor": [1, 0.75, 0.2, 0.9], "endColor": [0.8, 0.15, 0.05, 0],
+                                  "blend": "Additive"}}]}]}
+
+
+def patrol(oid, name, waypoints):
+    """A patrol path: waypoint objects (position, wait, action) under the path object."""
+    points, children = [], []
+    for i, (pos, wait, action) in enumerate(waypoints):
+        wid = oid * 100 + i
+        children.append({"id": wid, "name": "%s Waypoint %d" % (name, i), "position": list(pos)})
+        points.append({"point": ref(wid), "waitTime": wait, "action": action})
+    return {"id": oid, "name": name, "components": [{"type": "MovementBehavior", "fields": {"points": points}}],
+            "children": children}
 
 
 def sun():
@@ -36,20 +108,27 @@ def demo():
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
-    patrol = ids()
+    north, east = ids(), ids()
+    surface_assets()
     objects = [
         sun(),
-        box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND),
-        box("Crate A", (6, 1, 8), (2, 2, 2), CRATE),
-        box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), CRATE, (0, 30, 0)),
+        box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
+        box("Patrol Road", (0, 0.01, 26), (34, 0.02, 4), CONCRETE),
+        box("Crate A", (6, 1, 8), (2, 2, 2), CRATE, material="wood"),
+        box("Crate B", (-7, 0.75, 5), (1.5, 1.5, 1.5), CRATE, (0, 30, 0), material="wood"),
         box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
         box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
-        box("Step", (10, 0.15, -4), (3, 0.3, 3), STEP),
+        box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
+        grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
+        burning_barrel((-4, 0, -8)),
+        patrol(north, "North Patrol", [((-14, 0, 26), 0, "NextPoint"), ((14, 0, 26), 2, "NextPoint"),
+                                       ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),
+        patrol(east, "East Patrol", [((30, 0, 26), 2, "NextPoint"), ((30, 0, 6), 0, "RandomPoint"),
+                                     ((22, 0, 16), 1, "NextPoint")]),
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
         zone(enemy_b, "Enemy Spawn East", (30, 0, 25), (6, 6), 225),
-        {"id": patrol, "name": "Patrol", "components": [{"type": "MovementBehavior"}]},
         {"name": "Game Manager", "components": [{"type": "GameManager", "fields": {
             "UIManager": {"template": "ui/interface.json"},
             "projectSettings": "settings/project.json",
@@ -60,9 +139,9 @@ def demo():
                 {"characterPrefab": {"template": "templates/heavy.json"}, "spawnZone": ref(player_a)}],
             "Enemies": [
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 3, "spawnTimeout": 2,
-                 "spawnConstantly": True, "movementBehavior": ref(patrol)},
+                 "spawnConstantly": True, "movementBehavior": ref(north)},
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b)}]}}]},
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}]}}]},
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}
@@ -91,7 +170,7 @@ def crowd():
     for o in objects:
         for c in o.get("components", []):
             if c["type"] == "BoxCollider" and o["name"] != "Ground":
-                size, pos = c["fields"]["size"], o["position"]
+                size, pos = c.get("fields", {}).get("size", [1, 1, 1]), o.get("position", [0, 0, 0])
                 reach = max(size[0], size[2]) / 2 + 1.5
                 blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
     side = 14

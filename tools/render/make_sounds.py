@@ -64,17 +64,72 @@ def explosion(rng):
     return out
 
 
+def step_on(material):
+    """A footstep on one material: the thud of the sole plus the material's own ring or rustle."""
+    def make(rng):
+        n = int(RATE * (0.3 if material == "metal" else 0.18))
+        thud = lowpass(noise(rng, n), 0.12)
+        hiss = noise(rng, n)
+        out = []
+        for i in range(n):
+            t = i / RATE
+            v = 1.8 * thud[i] * math.exp(-t / 0.025)
+            if material == "concrete":
+                v += 0.35 * hiss[i] * math.exp(-t / 0.01)
+            elif material == "wood":
+                v += 0.5 * math.sin(2 * math.pi * 310 * t) * math.exp(-t / 0.05)
+            elif material == "metal":
+                v += 0.3 * (math.sin(2 * math.pi * 870 * t) + 0.6 * math.sin(2 * math.pi * 1420 * t)) * math.exp(-t / 0.09)
+            elif material == "grass":
+                v = 0.6 * thud[i] * math.exp(-t / 0.04) + 0.3 * hiss[i] * math.sin(math.pi * min(1.0, t / 0.18))
+            out.append(v)
+        return out
+    return make
+
+
+def voice(start, end, length, loud):
+    """A wordless voice line: a buzz through two formants, its pitch gliding."""
+    def make(rng):
+        n = int(RATE * length)
+        out, phase = [], 0.0
+        for i in range(n):
+            t = i / RATE
+            f = start + (end - start) * t / length
+            phase += f / RATE
+            saw = 2 * (phase % 1.0) - 1
+            env = min(1.0, t / 0.03) * min(1.0, (length - t) / 0.08)
+            out.append(saw * env * loud)
+        body = lowpass(out, 0.25)
+        return [b + 0.15 * rng.uniform(-1, 1) * abs(b) for b in body]
+    return make
+
+
 def click(_rng):
     n = int(RATE * 0.04)
     return [0.6 * math.sin(2 * math.pi * 2000 * i / RATE) * math.exp(-i / (RATE * 0.006)) for i in range(n)]
+
+
+SOUNDS = [
+    ("footstep", footstep), ("shot", shot), ("explosion", explosion), ("click", click),
+    ("steps/concrete_1", step_on("concrete")), ("steps/concrete_2", step_on("concrete")),
+    ("steps/wood_1", step_on("wood")), ("steps/wood_2", step_on("wood")),
+    ("steps/metal_1", step_on("metal")), ("steps/metal_2", step_on("metal")),
+    ("steps/grass_1", step_on("grass")), ("steps/grass_2", step_on("grass")),
+    # Enemy voice lines: noticed something, lost the player, the fight begins,
+    # going to look, giving up.
+    ("voices/noticed", voice(140, 210, 0.45, 0.8)), ("voices/lost", voice(190, 120, 0.6, 0.8)),
+    ("voices/fight", voice(220, 180, 0.35, 1.2)), ("voices/look", voice(160, 170, 0.5, 0.7)),
+    ("voices/give_up", voice(170, 110, 0.8, 0.6)),
+]
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "sounds")
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in (("footstep", footstep), ("shot", shot), ("explosion", explosion), ("click", click)):
+    for name, make in SOUNDS:
         rng = random.Random(name)
+        os.makedirs(os.path.dirname(os.path.join(out_dir, name)), exist_ok=True)
         write(os.path.join(out_dir, name + ".wav"), make(rng))
         print(os.path.join(out_dir, name + ".wav"))
 

@@ -105,4 +105,14 @@ void updateWorldSubtree(const Skeleton& skeleton, const Pose& local, int bone, W
     for (int d : skeleton.descendants(bone)) place(d);
 }
 
+bool Skeleton::isHuman() const {
+    for (HumanBone b : {HumanBone::Hips, HumanBone::Spine, HumanBone::Head, HumanBone::LeftUpperArm,
+                        HumanBone::LeftLowerArm, HumanBone::LeftHand, HumanBone::RightUpperArm,
+                        HumanBone::RightLowerArm, HumanBone::RightHand, HumanBone::LeftUpperLeg,
+                        HumanBone::LeftLowerLeg, HumanBone::LeftFoot, HumanBone::RightUpperLeg,
+                        HumanBone::RightLowerLeg, HumanBone::RightFoot})
+        if (humanBone(b) < 0) return false;
+    return true;
+}
+
 }  // namespace Halvenmark::Fennick::Platform

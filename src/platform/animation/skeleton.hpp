@@ -77,6 +77,8 @@ public:
     // -1 when absent.
     int findBone(std::string_view name) const;
     int humanBone(HumanBone human) const { return human_[static_cast<int>(human)]; }
+    // A humanoid rig: hips, spine, head and both arms and legs are mapped.
+    bool isHuman() const;
     // A humanoid name through the map first, then a bone name; -1 when neither.
     int resolve(std::string_view name) const;
     bool isInSubtree(int bone, int subtreeRoot) const;

@@ -8,8 +8,11 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/trace.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -30,6 +33,52 @@ void forEachListener(SceneObject& object, const Component* self, std::uint32_t h
         if (!visit(*c)) return;
     }
 }
+
+// ---- Trace forms: "AnimationController.@param.Speed", "@state.1", "@layerWeight.Base" ----
+const AnimationInstance* bound(const Component& c) { return static_cast<const AnimationController&>(c).boundInstance(); }
+
+// A layer by name or number; -1 when there is none.
+int layerOf(const AnimationInstance& inst, std::string_view layer) {
+    if (int byName = inst.layerIndex(layer); byName >= 0) return byName;
+    int index = -1;
+    auto [end, ec] = std::from_chars(layer.data(), layer.data() + layer.size(), index);
+    return ec == std::errc() && end == layer.data() + layer.size() && index >= 0 && index < inst.layerCount() ? index
+                                                                                                            : -1;
+}
+
+Json parameterValue(const Component& c, std::string_view name) {
+    const AnimationInstance* inst = bound(c);
+    if (!inst) return nullptr;
+    const int id = inst->parameterId(name);
+    const auto type = inst->parameterType(id);
+    if (!type) return nullptr;
+    switch (*type) {
+        case ParameterType::Float: return inst->getFloat(id);
+        case ParameterType::Int: return inst->getInt(id);
+        case ParameterType::Bool:
+        case ParameterType::Trigger: return inst->getBool(id);
+    }
+    return nullptr;
+}
+
+Json stateName(const Component& c, std::string_view layer) {
+    const AnimationInstance* inst = bound(c);
+    const int index = inst ? layerOf(*inst, layer) : -1;
+    if (index < 0) return nullptr;
+    const StateInfo state = inst->currentState(index);
+    return state.valid() ? Json(std::string(state.name)) : Json();
+}
+
+Json layerWeightValue(const Component& c, std::string_view layer) {
+    const AnimationInstance* inst = bound(c);
+    const int index = inst ? layerOf(*inst, layer) : -1;
+    return index < 0 ? Json() : Json(inst->layerWeight(index));
+}
+
+[[maybe_unused]] const bool kFormsTraced = (Trace::addForm("AnimationController", "@param.", &parameterValue),
+                                            Trace::addForm("AnimationController", "@state.", &stateName),
+                                            Trace::addForm("AnimationController", "@layerWeight.", &layerWeightValue),
+                                            true);
 
 }  // namespace
 
@@ -114,6 +163,32 @@ void AnimationController::mapBones() {
         int parent = sk.parent(b);
         bone.expectedParent = parent < 0 ? &transform() : bones_[static_cast<std::size_t>(parent)].transform.get();
     }
+    readBonesMarked_ = false;
+}
+
+void AnimationController::markReadBones() {
+    readBonesMarked_ = true;
+    const Skeleton& sk = *skeleton_;
+    std::vector<const Transform*> boneObjects;
+    for (const Bone& b : bones_) boneObjects.push_back(b.transform.get());
+    auto isBone = [&](const Transform* t) {
+        return std::find(boneObjects.begin(), boneObjects.end(), t) != boneObjects.end();
+    };
+    for (Bone& b : bones_) b.read = false;
+    const int head = sk.humanBone(HumanBone::Head);
+    for (int i = sk.boneCount() - 1; i >= 0; --i) {
+        Bone& bone = bones_[static_cast<std::size_t>(i)];
+        const Transform* t = bone.transform.get();
+        if (!t) continue;
+        // The transform itself is the object's first component.
+        bool read = i == head || t->object().components().size() > 1;
+        for (const Transform* child : t->children())
+            if (!isBone(child)) read = true;
+        if (read) bone.read = true;
+        if (bone.read && sk.parent(i) >= 0) bones_[static_cast<std::size_t>(sk.parent(i))].read = true;
+    }
+    readMask_.assign(bones_.size(), 0);
+    for (std::size_t b = 0; b < bones_.size(); ++b) readMask_[b] = bones_[b].read ? 1 : 0;
 }
 
 bool AnimationController::rebind() {
@@ -322,11 +397,17 @@ void AnimationController::setBoneLocalRotation(HumanBone bone, const Quat& rotat
     if (IkRequest* r = ikRequest()) r->setBoneLocalRotation(instance_->humanBone(bone), rotation);
 }
 
+bool AnimationController::isHuman() { return instance() && skeleton_ && skeleton_->isHuman(); }
+
 // ---- One frame ---------------------------------------------------------------------------------
 
-void AnimationController::animate(float deltaTime) {
+void AnimationController::animate(float deltaTime, bool culled) {
     AnimationInstance* inst = instance();
     if (!inst) return;
+    culled = culled && cullingMode == AnimationCulling::CullBoneTransforms;
+    culledLastFrame_ = culled;
+    if (culled && !readBonesMarked_) markReadBones();
+    inst->setEvaluatedBones(culled ? readMask_.data() : nullptr);
     syncOverrides();
     const AnimationFrame& frame = inst->update(deltaTime);
     // Callbacks may rebind, which replaces the instance the frame belongs to.
@@ -336,7 +417,7 @@ void AnimationController::animate(float deltaTime) {
     if (instance_.get() != inst) return;
     runInverseKinematics();
     if (instance_.get() != inst) return;
-    writePose();
+    writePose(culled);
 }
 
 void AnimationController::handRootMotion(const AnimationFrame& frame) {
@@ -419,11 +500,12 @@ void AnimationController::runInverseKinematics() {
     ikApplied_ = true;  // applyIk keeps the world pose in step
 }
 
-void AnimationController::writePose() {
+void AnimationController::writePose(bool culled) {
     AnimationInstance& inst = *instance_;
     const Pose& pose = inst.localPose();
     bool worldReady = ikApplied_;
     ikApplied_ = false;
+    if (culled && !readBonesMarked_) markReadBones();
     const std::uint64_t revision = scene() ? scene()->componentsRevision() : 0;
     if (boneCache_.size() != bones_.size() || boneCacheRevision_ != revision || revision == 0) {
         boneCache_.resize(bones_.size());
@@ -432,7 +514,7 @@ void AnimationController::writePose() {
     }
     for (std::size_t b = 0; b < bones_.size(); ++b) {
         Transform* t = boneCache_[b];
-        if (!t) continue;
+        if (!t || (culled && !bones_[b].read)) continue;
         if (t->parent() == bones_[b].expectedParent) {
             // Most bones only turn: an unchanged channel is not written (no change stamp, no subtree walk).
             if (t->localPosition() != pose.positions[b]) t->setLocalPosition(pose.positions[b]);
@@ -452,3 +534,4 @@ void AnimationController::writePose() {
 }  // namespace Halvenmark::Fennick::Platform
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AnimationController)
+

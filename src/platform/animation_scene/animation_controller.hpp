@@ -24,13 +24,21 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+// What a controller skips while its object is outside every camera's view.
+// CullBoneTransforms: states, parameters, events and root motion run as
+// always, but only the bones that logic reads are written: bones carrying
+// components (hit volumes, bodies), bones with objects of their own below
+// them (the eyes, a weapon), the head, and every bone above those.
+FENNICK_ENUM(AnimationCulling, AlwaysAnimate, CullBoneTransforms)
+
 class AnimationController : public Component {
 public:
     Ref<AnimationControllerAsset> controller;
     Ref<SkeletonAsset> avatar;  // bones and humanoid bone map; none: a skeleton without bones
     // Without a component that takes root motion itself, the object is moved by it.
     bool applyRootMotion = true;
-    FENNICK_FIELDS(controller, avatar, applyRootMotion)
+    AnimationCulling cullingMode = AnimationCulling::AlwaysAnimate;
+    FENNICK_FIELDS(controller, avatar, applyRootMotion, cullingMode)
 
     void onEnable() override;
     void onDisable() override;
@@ -52,6 +60,8 @@ public:
     bool isBound() { return instance() != nullptr; }
     // The playing instance (binding first if needed); null when unbound.
     AnimationInstance* instance();
+    // The instance if bound already, never binding (for readers such as the trace).
+    const AnimationInstance* boundInstance() const { return instance_.get(); }
 
     // ---- Parameters --------------------------------------------------------------------
     bool hasParameter(std::string_view name);
@@ -89,6 +99,8 @@ public:
     float clipLength(std::string_view slot);
 
     // ---- Bones -------------------------------------------------------------------------------
+    // The avatar's skeleton is a humanoid rig (false while unbound).
+    bool isHuman();
     // The child object a humanoid bone (or a skeleton bone by name) is mapped to.
     Transform* boneTransform(HumanBone bone);
     Transform* boneTransform(std::string_view boneName);
@@ -119,8 +131,11 @@ public:
     void setBoneLocalRotation(HumanBone bone, const Quat& rotation);
 
     // ---- Engine --------------------------------------------------------------------------------
-    // One frame: advance, root motion, events, inverse kinematics, pose (the animation system).
-    void animate(float deltaTime);
+    // One frame: advance, root motion, events, inverse kinematics, pose (the
+    // animation system). `culled`: the object is outside every camera's view.
+    void animate(float deltaTime, bool culled = false);
+    // Whether the last frame wrote only the bones logic reads.
+    bool culledLastFrame() const { return culledLastFrame_; }
 
 private:
     bool bind();
@@ -129,7 +144,8 @@ private:
     void handRootMotion(const AnimationFrame& frame);
     void dispatchEvents(const AnimationFrame& frame);
     void runInverseKinematics();
-    void writePose();
+    void writePose(bool culled);
+    void markReadBones();
     void reportOnce(const std::string& message);
 
     std::shared_ptr<const ControllerAsset> content_;
@@ -142,13 +158,17 @@ private:
     struct Bone {
         Ref<Transform> transform;
         Transform* expectedParent = nullptr;  // local pose applies directly when this is the parent
+        bool read = true;                     // logic reads it: written even when culled
     };
+    std::vector<unsigned char> readMask_;  // `read` per bone, for the instance
     std::vector<Bone> bones_;
     // The bones' transforms as of the scene's component revision: nothing was
     // destroyed since, so they need no handle lookups (one per bone per frame).
     std::vector<Transform*> boneCache_;
     std::uint64_t boneCacheRevision_ = 0;
     bool ikApplied_ = false;  // this frame's world pose is up to date
+    bool readBonesMarked_ = false;
+    bool culledLastFrame_ = false;
 
     Vec3 deltaPosition_{0};
     Quat deltaRotation_ = identityQuat();

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_output.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 
@@ -20,11 +21,34 @@ struct AudioOutput::State {
     }
 };
 
+namespace {
+
+// ALSA prints its own complaints (no card, unknown PCM devices) straight to
+// the terminal when SDL probes it; the caller's one-line message says what
+// matters. SDL loads the library at run time, so the handler is set the same
+// way, and the library stays loaded for it.
+extern "C" void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+            reinterpret_cast<int (*)(Handler)>(set)(&quietAlsaHandler);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 AudioOutput::AudioOutput(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, std::string* error, int bufferFrames) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = std::string("audio: cannot start SDL audio: ") + SDL_GetError();
+        if (error) *error = std::string("cannot start SDL audio: ") + SDL_GetError();
         return nullptr;
     }
     auto state = std::make_unique<State>();
@@ -39,7 +63,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, std::string* error,
     SDL_AudioSpec have{};
     state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (state->device == 0) {
-        if (error) *error = std::string("audio: cannot open an output device: ") + SDL_GetError();
+        if (error) *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

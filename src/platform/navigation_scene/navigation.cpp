@@ -107,7 +107,10 @@ bool NavigationSystem::ensureMesh() {
         if (!r.ok) log.error("Navigation mesh could not be built: " + r.error);
     }
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (baked_) log.info("Navigation mesh ready in " + std::to_string(static_cast<int>(ms)) + " ms");
+    if (baked_) {
+        log.info("Navigation mesh ready");
+        log.timing(cache_ ? "navigation mesh (cache or bake)" : "navigation mesh bake", ms);
+    }
     // Agents and obstacles registered before the bake come along.
     for (CarvingObstacle* o : obstacles_) o->place(0);
     for (PathAgent* a : agents_) world_.warpAgent(a->handle_, a->transform().position());
@@ -122,8 +125,9 @@ void NavigationSystem::animate(float dt) {
         if (!a->isActiveAndEnabled()) continue;
         // The logic moved the object itself (or teleported it): the agent follows.
         std::uint64_t stamp = a->transform().changeStamp();
-        if (!a->updatePosition || stamp != a->writtenStamp_) world_.setAgentPosition(a->handle_, a->transform().position());
-        if (!a->updateRotation) world_.setAgentYaw(a->handle_, a->transform().eulerAngles().y);
+        const bool moved = stamp != a->writtenStamp_;
+        if (!a->updatePosition || moved) world_.setAgentPosition(a->handle_, a->transform().position());
+        if (!a->updateRotation || moved) world_.setAgentYaw(a->handle_, a->transform().eulerAngles().y);
     }
     world_.update(dt);
     for (PathAgent* a : agents_) {
@@ -148,6 +152,8 @@ void NavigationSystem::add(PathAgent& a) {
         d.updatePosition = a.updatePosition;
         d.updateRotation = a.updateRotation;
         a.handle_ = world_.addAgent(d);
+        // The agent starts facing where its object faces.
+        world_.setAgentYaw(a.handle_, a.transform().eulerAngles().y);
         agents_.push_back(&a);
     }
     world_.setAgentEnabled(a.handle_, true);
@@ -237,6 +243,18 @@ void PathAgent::warp(const Vec3& position) {
         s->world().warpAgent(handle_, position);
         writtenStamp_ = transform().changeStamp();
     }
+}
+
+void PathAgent::setSpeed(float value) {
+    if (speed == value) return;
+    speed = value;
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setSpeed(handle_, speed);
+}
+
+void PathAgent::setUpdateRotation(bool value) {
+    if (updateRotation == value) return;
+    updateRotation = value;
+    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().setUpdateRotation(handle_, updateRotation);
 }
 
 void PathAgent::refresh() {

@@ -92,6 +92,9 @@ public:
     bool pathPending() const;
     // Applies changed speed, acceleration, angular speed, stopping distance, size and flags.
     void refresh();
+    // Cheap every frame: one value changed.
+    void setSpeed(float value);
+    void setUpdateRotation(bool value);
 
     void onEnable() override;
     void onDisable() override;

@@ -27,6 +27,21 @@ struct RaycastHitInfo {
 };
 using RaycastHitList = std::vector<RaycastHitInfo>;
 
+// A hit kept past the frame of its query (a component's field): collider and
+// body are weak handles, empty once their targets are destroyed.
+struct KeptRaycastHit {
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+    Ref<Collider> collider;
+    Ref<RigidBody> rigidbody;
+
+    KeptRaycastHit() = default;
+    KeptRaycastHit(const RaycastHitInfo& hit)
+        : point(hit.point), normal(hit.normal), distance(hit.distance), collider(hit.collider),
+          rigidbody(hit.rigidbody) {}
+};
+
 // What a collision call receives: the other side.
 struct Collision {
     Collider* collider = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/scene_object.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace Halvenmark::Fennick::Platform {
 

@@ -38,12 +38,7 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-inline constexpr int kGamepadAxisCount = 19;
-
-// "Gamepad Horizontal", "Gamepad Vertical", "Gamepad 3rd axis" .. "Gamepad 19th axis".
-std::string_view gamepadAxisName(int index);
-// The index of a gamepad axis name, or -1.
-int gamepadAxisIndex(std::string_view name);
+// Gamepad axes are named as in platform/input_codes.hpp (gamepadAxisName).
 
 struct TouchPoint {
     int fingerId = 0;  // small and stable for the touch's life; the lowest free id is reused

@@ -88,7 +88,8 @@ namespace Halvenmark::Fennick::Platform::gl {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                     \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                           \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                     \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)             \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 #define FENNICK_GL_DECLARE(type, name) extern type name;
 FENNICK_GL_FUNCTIONS(FENNICK_GL_DECLARE)

@@ -22,7 +22,7 @@ Mat4 projectionMatrix(const RenderCamera& camera, float aspect) {
         const float h = camera.orthoHalfHeight, w = h * aspect;
         return glm::orthoLH_NO(-w, w, -h, h, n, f);
     }
-    return glm::perspectiveLH_NO(std::clamp(camera.fieldOfView, 0.01f, 179.0f) * kDeg2Rad, aspect, n, f);
+    return perspectiveProjection(camera.fieldOfView, aspect, n, f);
 }
 
 Vec3 worldToScreen(const RenderCamera& camera, const Vec2& targetSize, const Vec3& world) {

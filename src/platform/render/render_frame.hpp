@@ -202,6 +202,12 @@ struct RenderFrame {
     bool debugLinesOnTop = true;  // drawn without depth test
     std::vector<WorldCanvas> worldCanvases;
     UiDrawList ui;  // the screen canvas, drawn over every camera
+    // Graphics quality (platform/quality.hpp): texels per side of the shadow
+    // map (256..4096), and the fraction of the screen's pixels the cameras that
+    // draw to the screen draw at before being scaled to it (0.25..2; the
+    // screen canvas always draws at full size).
+    int shadowMapSize = 2048;
+    float renderScale = 1;
 
     void clear();
 };

@@ -67,6 +67,58 @@ Renderer::State::~State() {
     gl::DeleteTextures(1, &white);
     gl::DeleteTextures(1, &shadowTexture);
     gl::DeleteFramebuffers(1, &shadowFramebuffer);
+    gl::DeleteFramebuffers(1, &sceneFramebuffer);
+    gl::DeleteTextures(1, &sceneColor);
+    gl::DeleteRenderbuffers(1, &sceneDepth);
+}
+
+bool Renderer::State::ensureShadowMap(int size, std::string* error) {
+    if (shadowTexture && size == shadowSize) return true;
+    // Depth texture with hardware comparison.
+    if (!shadowTexture) gl::GenTextures(1, &shadowTexture);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTexture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFramebuffer) gl::GenFramebuffers(1, &shadowFramebuffer);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    gl::DrawBuffer(GL_NONE);
+    gl::ReadBuffer(GL_NONE);
+    const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        if (error) *error = "renderer: shadow map framebuffer is incomplete";
+        return false;
+    }
+    shadowSize = size;
+    return true;
+}
+
+bool Renderer::State::ensureSceneTarget(glm::ivec2 size) {
+    if (sceneFramebuffer && size == sceneSize) return true;
+    if (!sceneFramebuffer) {
+        gl::GenFramebuffers(1, &sceneFramebuffer);
+        gl::GenTextures(1, &sceneColor);
+        gl::GenRenderbuffers(1, &sceneDepth);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, sceneColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    sceneSize = complete ? size : glm::ivec2(0);
+    return complete;
 }
 
 void Renderer::State::destroyMesh(GpuMesh& m) {
@@ -123,28 +175,7 @@ bool Renderer::State::init(std::string* error) {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     setSampling({true, false, true});
 
-    // Shadow map: depth texture with hardware comparison.
-    gl::GenTextures(1, &shadowTexture);
-    gl::BindTexture(GL_TEXTURE_2D, shadowTexture);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                   nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl::GenFramebuffers(1, &shadowFramebuffer);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    gl::DrawBuffer(GL_NONE);
-    gl::ReadBuffer(GL_NONE);
-    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        if (error) *error = "renderer: shadow map framebuffer is incomplete";
-        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-        return false;
-    }
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ensureShadowMap(2048, error)) return false;
 
     // Streamed vertex layouts.
     gl::GenVertexArrays(1, &spriteStream.vao);

@@ -124,6 +124,7 @@ private:
     Renderer::State& s_;
     const RenderFrame& frame_;
     Vec2 screen_;
+    bool scaled_ = false;  // screen cameras draw into the scene target
     std::vector<DrawItem> items_;
     std::vector<UiBatch> batches_;
     std::vector<std::uint32_t> scratch_;
@@ -172,9 +173,27 @@ void FramePass::run() {
             break;
         }
     if (!shadowCamera && !order.empty()) shadowCamera = &frame_.cameras[order.front()];
-    shadows_ = shadowCamera && frame_.light.enabled && frame_.light.shadows && shadowPass(*shadowCamera);
+    const int shadowSize = std::clamp(frame_.shadowMapSize, 256, 4096);
+    shadows_ = shadowCamera && frame_.light.enabled && frame_.light.shadows && s_.ensureShadowMap(shadowSize) &&
+               shadowPass(*shadowCamera);
+
+    // The render scale: screen cameras draw into a scaled target, then it is stretched over the screen.
+    const float scale = std::isfinite(frame_.renderScale) ? std::clamp(frame_.renderScale, 0.25f, 2.0f) : 1.0f;
+    const glm::ivec2 screen(screen_);
+    const glm::ivec2 scaledSize = glm::max(glm::ivec2(glm::round(screen_ * scale)), glm::ivec2(1));
+    const bool toScreen = std::any_of(frame_.cameras.begin(), frame_.cameras.end(),
+                                      [](const RenderCamera& c) { return c.target == 0; });
+    scaled_ = toScreen && scaledSize != screen && screen.x > 0 && screen.y > 0 && s_.ensureSceneTarget(scaledSize);
 
     for (std::size_t i : order) cameraPass(frame_.cameras[i]);
+
+    if (scaled_) {
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, s_.sceneFramebuffer);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, scaledSize.x, scaledSize.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT,
+                            GL_LINEAR);
+    }
 
     // The screen canvas over everything.
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -262,6 +281,9 @@ void FramePass::cameraPass(const RenderCamera& camera) {
         if (it == s_.textures.end() || !it->second.framebuffer) return;  // not a render texture
         framebuffer = it->second.framebuffer;
         v.targetSize = {it->second.width, it->second.height};
+    } else if (scaled_) {
+        framebuffer = s_.sceneFramebuffer;
+        v.targetSize = s_.sceneSize;
     } else {
         v.targetSize = glm::ivec2(screen_);
     }

@@ -76,7 +76,12 @@ struct Renderer::State {
 
     // Shadows
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
-    int shadowSize = 2048;
+    int shadowSize = 0;
+
+    // Where the cameras that draw to the screen draw while the render scale is
+    // not 1; scaled to the screen afterwards.
+    GLuint sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0};
 
     // Streamed geometry
     StreamBuffer spriteStream, uiStream, instanceStream;
@@ -89,6 +94,10 @@ struct Renderer::State {
 
     ~State();
     bool init(std::string* error);
+    // (Re)allocates the shadow map at `size` texels per side.
+    bool ensureShadowMap(int size, std::string* error = nullptr);
+    // (Re)allocates the scaled scene target; false when the driver refuses it.
+    bool ensureSceneTarget(glm::ivec2 size);
     GLuint textureOrWhite(TextureId id) const;
     void destroyMesh(GpuMesh& m);
     void destroyTexture(GpuTexture& t);

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace Halvenmark::Fennick::Platform {
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
@@ -18,7 +21,25 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         if (error) *error = "window: size " + std::to_string(options.width) + " x " + std::to_string(options.height) + " is not positive";
         return nullptr;
     }
+    // Without a display SDL would fall back to its off-screen driver: a window
+    // nobody sees. That counts as no display unless SDL_VIDEODRIVER names a driver.
+    const char* driverWanted = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = driverWanted && *driverWanted;
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (error) *error = "no display: $DISPLAY and $WAYLAND_DISPLAY are not set";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(kSubsystems) != 0) return fail("cannot start SDL video");
+    if (const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        !chosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(kSubsystems);
+        if (error) *error = "no display: only SDL's " + driver + " video driver started";
+        return nullptr;
+    }
     std::unique_ptr<Window> w(new Window());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

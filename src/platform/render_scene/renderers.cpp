@@ -160,9 +160,12 @@ void MeshRenderer::draw(FrameContext& context) const {
 // ---- Mannequins ------------------------------------------------------------------------------
 namespace {
 
+// With a skeleton its bone names decide (bones may carry hit volumes and
+// bodies); without one a bone is a bare transform.
 bool isBone(const Transform& t, const Skeleton* skeleton) {
     const SceneObject& o = t.object();
-    return o.components().size() == 1 && o.activeInHierarchy() && (!skeleton || skeleton->findBone(o.name()) >= 0);
+    if (!o.activeInHierarchy()) return false;
+    return skeleton ? skeleton->findBone(o.name()) >= 0 : o.components().size() == 1;
 }
 
 void collectSegments(const Transform& bone, const Skeleton* skeleton, std::vector<std::pair<Vec3, Vec3>>& out) {

@@ -108,6 +108,20 @@ ClearMode clearOf(CameraClear c) {
     return ClearMode::Sky;
 }
 
+// Keeps at most `budget` particles, the same share of each system, spread
+// evenly over its list so a thinned system still fills its volume.
+void thinParticles(std::vector<ParticleBatch>& batches, int budget) {
+    std::size_t total = 0;
+    for (const ParticleBatch& b : batches) total += b.particles.size();
+    if (budget <= 0 || total <= static_cast<std::size_t>(budget)) return;
+    for (ParticleBatch& b : batches) {
+        const std::size_t n = b.particles.size();
+        const std::size_t keep = n * static_cast<std::size_t>(budget) / total;
+        for (std::size_t j = 0; j < keep; ++j) b.particles[j] = b.particles[j * n / keep];
+        b.particles.resize(keep);
+    }
+}
+
 RenderCamera cameraOf(const Camera& c, ResourceCache& resources) {
     RenderCamera rc;
     rc.position = c.transform().position();
@@ -169,6 +183,16 @@ void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSetti
         }
         FrameContext context{frame, cache_, *materials_};
         for (const Renderable* r : system->renderables()) r->draw(context);
+    }
+
+    // The graphics quality in force.
+    if (runtime) {
+        const QualityLevel& quality = runtime->app().quality();
+        frame.light.shadows = frame.light.shadows && quality.shadows;
+        frame.light.shadowDistance = settings_.shadowDistance * quality.shadowDistanceScale;
+        frame.shadowMapSize = quality.shadowResolution;
+        frame.renderScale = quality.renderScale;
+        thinParticles(frame.particles, quality.particleBudget);
     }
 
     InterfaceDrawResources ui;

@@ -1,8 +1,9 @@
 // Level files: loading, references, templates, and clear errors for broken files.
 
 #include "platform/engine.hpp"
-#include "support/temp_assets.hpp"
+#include "platform/level_file.hpp"
 #include "platform/registration.hpp"
+#include "support/temp_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ public:
     Ref<Holder> peer;
     Ref<SceneObject> templateRoot;
     Ref<TuningAsset> tuning;
-    FENNICK_FIELDS(number, ratio, flag, mode, offset, tint, label, entries, switches, other, peer, templateRoot, tuning)
+    int hits = 0;  // run-time state
+    FENNICK_FIELDS(number, ratio, flag, mode, offset, tint, label, entries, switches, other, peer, templateRoot, tuning,
+                   FENNICK_STATE(hits))
 
     int created = 0;
     void onCreate() override { ++created; }
@@ -162,19 +165,25 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
     };
     const Case cases[] = {
         {R"({"objects": [)", "line 1, column 14", "invalid JSON"},
-        {R"({"object": []})", "/object", "unknown key \"object\""},
+        {R"({"object": []})", "/object", "unknown key \"object\"; did you mean \"objects\"?"},
         {R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type",
          "unknown component type \"Nope\""},
+        {R"({"objects": [{"components": [{"type": "Holdr"}]}]})", "/objects/0/components/0/type",
+         "unknown component type \"Holdr\"; did you mean \"Holder\"?"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"numbr": 1}}]}]})",
-         "/objects/0/components/0/fields/numbr", "unknown field \"numbr\" of Holder"},
+         "/objects/0/components/0/fields/numbr", "unknown field \"numbr\" of Holder; did you mean \"number\"?"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"number": "3"}}]}]})",
          "/objects/0/components/0/fields/number", "expected an integer, got a string"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"number": 1.5}}]}]})",
          "/objects/0/components/0/fields/number", "expected an integer, got a number"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mode": 7}}]}]})",
-         "/objects/0/components/0/fields/mode", "7 is not a value of Mode"},
+         "/objects/0/components/0/fields/mode", "7 is not a value of the enumeration Mode"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mode": "Sideways"}}]}]})",
-         "/objects/0/components/0/fields/mode", "\"Sideways\" is not a member of Mode"},
+         "/objects/0/components/0/fields/mode", "\"Sideways\" is not a member of the enumeration Mode"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mode": "AllDirection"}}]}]})",
+         "/objects/0/components/0/fields/mode", "did you mean \"AllDirections\"?"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"entries": [{"cuont": 1}]}}]}]})",
+         "/objects/0/components/0/fields/entries/0/cuont", "unknown field \"cuont\" of Entry; did you mean \"count\"?"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"offset": [1, 2]}}]}]})",
          "/objects/0/components/0/fields/offset", "expected a 3-vector"},
         {R"({"objects": [{"components": [{"type": "Holder", "fields": {"other": {"ref": 42}}}]}]})",
@@ -193,7 +202,8 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
          "/objects/0/components/0/fields/tuning", "settings/missing.json: file not found"},
         {R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id", "id 1 is used twice"},
         {R"({"objects": [{"layer": "Nowhere"}]})", "/objects/0/layer", "unknown layer \"Nowhere\""},
-        {R"({"objects": [{"nmae": "x"}]})", "/objects/0/nmae", "unknown key \"nmae\""},
+        {R"({"objects": [{"layer": "Enmey"}]})", "/objects/0/layer", "did you mean \"Enemy\"?"},
+        {R"({"objects": [{"nmae": "x"}]})", "/objects/0/nmae", "unknown key \"nmae\" in an object entry; did you mean \"name\"?"},
         {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"object": "Arm", "type": "Holder", "fields": {}}]}]})",
          "/objects/0/overrides/0/object", "no child \"Arm\""},
         {R"({"objects": [{"template": "templates/enemy.json", "overrides": [{"type": "Holder"}]}]})",
@@ -259,6 +269,54 @@ TEST_F(LevelFileTest, FieldsReadBackByPathForTheTrace) {
     EXPECT_EQ(out, 0);
     EXPECT_FALSE(t.readField(*h, "entries.7.count", out));
     EXPECT_FALSE(t.readField(*h, "nothing", out));
+}
+
+TEST_F(LevelFileTest, RunTimeStateLoadsWithAWarningAndIsListedApart) {
+    write("templates/hit.json", R"({"objects": [{"name": "Hit", "components": [
+        {"type": "Holder", "fields": {"number": 2, "hits": 4}}]}]})");
+    write("levels/a.json", R"({"objects": [{"template": "templates/hit.json"}]})");
+    ASSERT_FALSE(runtime->loadLevel("levels/a.json"));
+    Holder* h = runtime->scene()->findObjectOfType<Holder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->hits, 4) << "still read, and copied from the template";
+    EXPECT_TRUE(runtime->log().contains(
+        "templates/hit.json: /objects/0/components/0/fields/hits: \"hits\" is run-time state of Holder",
+        LogLevel::Warning));
+    EXPECT_EQ(runtime->log().count(LogLevel::Warning), 1);
+
+    const Json fields = componentType<Holder>().describeFields();
+    ASSERT_EQ(fields.size(), 14u);
+    for (const Json& f : fields) EXPECT_EQ(f.value("state", false), f["name"] == "hits") << f.dump();
+    EXPECT_EQ(fields[3]["kind"], "enum");
+    EXPECT_EQ(fields[3]["members"][1]["name"], "AllDirections");
+    EXPECT_EQ(fields[1]["default"], 0.5);
+    EXPECT_EQ(fields[7]["items"]["fields"][1]["default"], 1.5);
+    EXPECT_EQ(fields[8]["maxItems"], 3);
+    EXPECT_EQ(fields[10]["type"], "Holder");
+    EXPECT_EQ(fields[12]["kind"], "asset");
+}
+
+TEST_F(LevelFileTest, AThoroughLoadFindsEveryProblemWithoutEchoes) {
+    runtime->assets().setThorough(true);
+    // Five independent problems; the reference to the copy that failed is not a sixth.
+    const Json file = Json::parse(R"({"objects": [
+        {"id": 1, "components": [{"type": "Holder", "fields": {"numbr": 1, "mode": "Sideways"}}]},
+        {"id": 2, "template": "templates/missing.json"},
+        {"nmae": "x", "components": [{"type": "Holder", "fields": {"other": {"ref": 2}}}, {"type": "Nope"}]}
+    ]})");
+    Scene scratch(runtime.get(), false, "check");
+    std::vector<SceneObject*> roots;
+    LoadError first;
+    EXPECT_FALSE(buildObjects(scratch, runtime->assets(), file, "levels/a.json", roots, first));
+    EXPECT_EQ(first.place, "/objects/0/components/0/fields/mode");
+    std::vector<std::string> places;
+    for (const AssetDatabase::Problem& p : runtime->assets().takeProblems())
+        if (!p.warning) places.push_back(p.where.place);
+    EXPECT_EQ(places, (std::vector<std::string>{"/objects/0/components/0/fields/mode",
+                                                "/objects/0/components/0/fields/numbr", "/objects/1/template",
+                                                "/objects/2/nmae", "/objects/2/components/1/type"}));
+    EXPECT_TRUE(roots.empty());
+    EXPECT_TRUE(scratch.objects().empty()) << "nothing half-built";
 }
 
 FENNICK_COMPONENT(Holder)

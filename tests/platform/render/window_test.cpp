@@ -167,15 +167,57 @@ TEST_F(WindowTest, ShadowsDarkenTheGroundAwayFromTheLight) {
     frame.ui.clear();
     frame.light.direction = glm::normalize(Vec3(1, -1, 0));  // travelling toward +x
     frame.meshes[1].world = glm::translate(Mat4(1), Vec3(0, 0.5f, 0));
-    Image img = draw(frame);
-    const Color32 shadowed = at(img, worldToScreen(cam, screen(), {1.2f, 0, -0.2f}));
-    const Color32 lit = at(img, worldToScreen(cam, screen(), {-1.2f, 0, -0.2f}));
-    EXPECT_LT(shadowed.g + 20, lit.g);
-    // Shadowed ground keeps its ambient light.
-    EXPECT_GT(shadowed.g, 255 * 0.6f * 0.3f * 0.8f);
+    Color32 lit{};
+    // Every shadow-map size the quality levels allow, changed from frame to frame.
+    for (int size : {2048, 256, 4096}) {
+        frame.shadowMapSize = size;
+        Image img = draw(frame);
+        const Color32 shadowed = at(img, worldToScreen(cam, screen(), {1.2f, 0, -0.2f}));
+        lit = at(img, worldToScreen(cam, screen(), {-1.2f, 0, -0.2f}));
+        EXPECT_LT(shadowed.g + 20, lit.g) << size;
+        // Shadowed ground keeps its ambient light.
+        EXPECT_GT(shadowed.g, 255 * 0.6f * 0.3f * 0.8f) << size;
+    }
     frame.light.shadows = false;
     Image flat = draw(frame);
     expectNear(at(flat, worldToScreen(cam, screen(), {1.2f, 0, -0.2f})), lit, 2, "no shadows");
+}
+
+// A render scale below 1 draws the scene at fewer pixels and stretches it over
+// the screen, so edges soften; the screen interface stays sharp.
+TEST_F(WindowTest, RenderScaleSoftensTheSceneButNotTheInterface) {
+    RenderFrame frame;
+    frame.cameras.push_back(solidCamera({0, 0, 0, 1}));
+    // A white slab with a slanted edge across the middle of the screen.
+    frame.meshes.push_back(mesh(BuiltinMesh::Box,
+                                glm::rotate(Mat4(1), 0.5f, Vec3(0, 0, 1)) * glm::scale(Mat4(1), Vec3(2, 8, 0.1f)),
+                                Color::white(), kUnlit));
+    frame.ui.addRect({10, 10, 37, 23}, Color::white());
+    // Pixels of a row that are neither the background nor the slab.
+    auto blended = [](const Image& img, int y) {
+        int n = 0;
+        for (int x = 0; x < img.width; ++x) {
+            const Color32 c = img.pixelFromBottom(x, y);
+            n += c.r > 12 && c.r < 243;
+        }
+        return n;
+    };
+    int sharp = 0, soft = 0;
+    for (float scale : {1.0f, 0.25f}) {
+        frame.renderScale = scale;
+        const Image img = draw(frame);
+        ASSERT_EQ(img.width, kWidth);
+        int n = 0;
+        for (int y = 60; y < 180; y += 10) n += blended(img, y);
+        (scale == 1 ? sharp : soft) = n;
+        // The interface rectangle's edges: full white inside, background outside.
+        expectNear(img.pixelFromBottom(10, 20), {255, 255, 255, 255}, 1, "interface left edge");
+        expectNear(img.pixelFromBottom(9, 20), {0, 0, 0, 255}, 1, "outside the interface");
+        expectNear(img.pixelFromBottom(46, 32), {255, 255, 255, 255}, 1, "interface corner");
+    }
+    EXPECT_LE(sharp, 12) << "at full scale an edge takes at most one pixel per row";
+    EXPECT_GE(soft, 3 * 12) << "a quarter scale spreads each edge over several pixels";
+    frame.renderScale = 1;
 }
 
 TEST_F(WindowTest, RenderTextureIsDrawnByItsCameraAndShownByTheInterface) {

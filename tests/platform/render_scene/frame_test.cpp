@@ -11,6 +11,7 @@
 #include "platform/registration.hpp"
 #include "platform/render/debug_overlay.hpp"
 #include "platform/render_scene/lines.hpp"
+#include "platform/render_scene/particles.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/render_scene/scene_frame.hpp"
 
@@ -108,6 +109,43 @@ TEST_F(FrameTest, EnabledCamerasComeInDepthOrderWithTheirSettings) {
     EXPECT_EQ(f.cameras[2].clear, ClearMode::Depth);
     EXPECT_EQ(f.cameras[2].aspect, 2);
     EXPECT_EQ(f.cameras[2].cullingMask, 0xffffffffu) << "all layers by default";
+}
+
+// What game logic computes with a camera is what the renderer draws, at any
+// field of view and clip planes the level may give.
+TEST_F(FrameTest, SceneCameraAndDrawnCameraShareOneProjection) {
+    runtime.input().setScreenSize(800, 600);
+    Camera* cam = camera("Main", 0);
+    cam->transform().setPosition({1, 2, -6});
+    cam->transform().setRotation(fromEuler(10, 15, 0));
+    const struct {
+        float fov, nearPlane, farPlane;
+    } cases[] = {{60, 0.3f, 1000}, {0, 0.3f, 1000}, {180, 0.3f, 1000}, {400, 0.3f, 100},
+                 {std::nanf(""), 0.3f, 1000}, {60, 0, 1000}, {60, 5, 1}};
+    const Vec3 target(2, 2.5f, 4);
+    for (const auto& c : cases) {
+        cam->fieldOfView = c.fov;
+        cam->nearClipPlane = c.nearPlane;
+        cam->farClipPlane = c.farPlane;
+        const RenderFrame& f = build();
+        ASSERT_EQ(f.cameras.size(), 1u);
+        const std::string where = "fov " + std::to_string(c.fov) + " near " + std::to_string(c.nearPlane);
+        const Mat4 game = cam->projectionMatrix(), drawn = projectionMatrix(f.cameras[0], 800.0f / 600.0f);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_TRUE(std::isfinite(game[col][row])) << where;
+                EXPECT_NEAR(game[col][row], drawn[col][row], 1e-4f * std::max(1.0f, std::abs(drawn[col][row])))
+                    << where;
+            }
+        const Vec3 mine = cam->worldToScreenPoint(target);
+        const Vec3 theirs = worldToScreen(f.cameras[0], {800, 600}, target);
+        EXPECT_NEAR(mine.x, theirs.x, 0.05f) << where;
+        EXPECT_NEAR(mine.y, theirs.y, 0.05f) << where;
+        // And back: the screen point at that depth is the world point again.
+        if (c.fov > 1 && c.fov < 179) {
+            EXPECT_LT(glm::distance(cam->screenToWorldPoint(mine), target), 1e-2f) << where;
+        }
+    }
 }
 
 TEST_F(FrameTest, RenderTexturesGetOneTargetEachAndTheirSize) {
@@ -297,6 +335,8 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     skeleton->addBone("shin.L", skeleton->addBone("thigh.L", 0, {}), {});
     mannequin->skeleton = runtime.assets().add("avatars/body.json", std::make_unique<SkeletonAsset>(skeleton));
 
+    // Named by the skeleton, a bone may carry a hit volume and still be drawn.
+    thigh->addComponent<BoxCollider>();
     segments.clear();
     mannequin->segments(segments);
     ASSERT_EQ(segments.size(), 4u);
@@ -351,6 +391,45 @@ TEST_F(FrameTest, FirstEnabledLightAndTheLevelsAmbientLightTheFrame) {
     EXPECT_FALSE(frame.light.shadows);
     EXPECT_EQ(frame.light.shadowDistance, 25);
     expectColor(frame.environment.ambient, {0.1f, 0.2f, 0.3f, 1}, "ambient");
+}
+
+// The graphics quality in force shapes the frame; the simulation is left alone.
+TEST_F(FrameTest, QualityLevelTurnsShadowsScalesAndThinsParticles) {
+    object("Sun")->addComponent<Light>()->shadows = LightShadows::Soft;
+    scene.setSettings(Json::parse(R"({"render": {"shadowDistance": 40}})"));
+    ParticleSystem* a = object("Smoke")->addComponent<ParticleSystem>();
+    ParticleSystem* b = object("Sparks")->addComponent<ParticleSystem>();
+    a->emit(300);
+    b->emit(100);
+    runtime.app().setQualityLevels({{"Low", false, 512, 0.5f, 200, 0.5f}, {"High", true, 4096, 1.5f, 0, 1}});
+    struct Case {
+        int level;
+        bool shadows;
+        int mapSize;
+        float distance, scale;
+        std::size_t smoke, sparks;
+    };
+    for (const Case& c : {Case{0, false, 512, 20, 0.5f, 150, 50}, Case{1, true, 4096, 60, 1, 300, 100}}) {
+        runtime.app().setQualityLevel(c.level);
+        SceneFrameBuilder fresh(resources);
+        fresh.build(scene, frame);
+        EXPECT_EQ(frame.light.shadows, c.shadows) << c.level;
+        EXPECT_EQ(frame.shadowMapSize, c.mapSize) << c.level;
+        EXPECT_FLOAT_EQ(frame.light.shadowDistance, c.distance) << c.level;
+        EXPECT_FLOAT_EQ(frame.renderScale, c.scale) << c.level;
+        ASSERT_EQ(frame.particles.size(), 2u);
+        EXPECT_EQ(frame.particles[0].particles.size(), c.smoke) << "the same share of each system";
+        EXPECT_EQ(frame.particles[1].particles.size(), c.sparks) << c.level;
+        EXPECT_EQ(a->particleCount(), 300) << "drawing fewer does not kill any";
+    }
+    // Values out of range are brought in and reported by entry and field.
+    const std::vector<std::string> problems =
+        runtime.app().setQualityLevels({{"Odd", true, 100, 0.5f, -4, std::nanf("")}});
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "0/shadowResolution: 100 is below 256; 256 is used");
+    EXPECT_EQ(problems[1], "0/particleBudget: -4 is below 0; 0 is used");
+    EXPECT_EQ(problems[2], "0/renderScale: not a number; 1 is used");
+    EXPECT_EQ(runtime.app().qualityLevel(), 0) << "clamped to the one level left";
 }
 
 TEST_F(FrameTest, BadRenderSettingsAreReportedWithTheirPlace) {

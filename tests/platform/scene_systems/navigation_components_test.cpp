@@ -6,6 +6,7 @@
 #include "platform/physics_scene/colliders.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace Halvenmark::Fennick::Platform;
 

@@ -1,0 +1,68 @@
+#include "character/surface.hpp"
+#include "platform/registration.hpp"
+
+#include "ai/enemy_controller.hpp"
+#include "character/controller.hpp"
+
+#include <algorithm>
+
+namespace Halvenmark::Fennick::Scripts {
+
+namespace {
+constexpr int kGrassLayer = 10;
+}  // namespace
+
+void Surface::onCreate() {
+    if (const SurfaceParameters* m = Material.get()) {
+        Sparks = m->Sparks;
+        Hit = m->Hit;
+        CharacterFootstepsSounds = m->CharacterFootstepsSounds;
+        EnemyFootstepsSounds = m->EnemyFootstepsSounds;
+        ShellDropSounds = m->ShellDropSounds;
+        HitAudio = m->HitAudio;
+    }
+    if (Grass) object().setLayer(kGrassLayer);
+}
+
+void Surface::changeGrass(P::Collider& other, int change) {
+    if (!Grass) return;
+    P::SceneObject& root = other.transform().root().object();
+    auto* enemy = root.getComponent<EnemyController>();
+    auto* character = root.getComponent<Controller>();
+    if (!enemy && !(character && other.object().name() != "Noise Collider")) return;
+    int& count = inside_[static_cast<std::uint64_t>(root.instanceId())];
+    count = std::max(0, count + change);
+    const bool inside = count > 0;
+    if (enemy) enemy->inGrass = inside;
+    if (character) character->inGrass = inside;
+    if (!inside) inside_.erase(static_cast<std::uint64_t>(root.instanceId()));
+}
+
+// ---- Footsteps -------------------------------------------------------------------------
+
+void CharacterHelper::PlayStepSound(Surface* surface, P::SoundSource* source, int tagIndex, float volume,
+                                    const std::string& type) {
+    if (!surface || !surface->Material || !source) return;
+    const auto& sets = type == "character" ? surface->CharacterFootstepsSounds : surface->EnemyFootstepsSounds;
+    if (tagIndex < 0 || tagIndex >= static_cast<int>(sets.size())) return;
+    const auto& clips = sets[static_cast<std::size_t>(tagIndex)].FootstepsAudios;
+    if (clips.empty()) return;
+    const P::Ref<P::SoundClip>& clip =
+        clips[static_cast<std::size_t>(source->random().range(0, static_cast<int>(clips.size())))];
+    if (!clip) return;
+    source->stop();
+    source->clip = clip;
+    source->loop = false;
+    source->volume = std::clamp(volume, 0.0f, 1.0f);
+    source->play();
+}
+
+// ---- Grass -------------------------------------------------------------------------------
+
+void Surface::onTriggerEnter(P::Collider& other) { changeGrass(other, 1); }
+void Surface::onTriggerExit(P::Collider& other) { changeGrass(other, -1); }
+
+}  // namespace Halvenmark::Fennick::Scripts
+
+FENNICK_ASSET(Halvenmark::Fennick::Scripts::SurfaceParameters)
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::Surface)

@@ -1,0 +1,67 @@
+#pragma once
+// What ground and scenery are made of: the shared material asset with its
+// impact effects and footstep sets, and the scene component that carries one
+// (also marking cover objects and grass volumes).
+
+#include "platform/audio_scene/sound.hpp"
+#include "platform/engine.hpp"
+#include "platform/physics_scene/colliders.hpp"
+#include "session/project_settings.hpp"
+
+#include <unordered_map>
+#include <vector>
+
+namespace Halvenmark::Fennick::Scripts {
+
+namespace P = Halvenmark::Fennick::Platform;
+
+class SurfaceParameters : public P::Asset {
+public:
+    // The footstep clips of one character or enemy kind on this material.
+    struct FootstepsSounds {
+        std::vector<P::Ref<P::SoundClip>> FootstepsAudios;
+        FENNICK_FIELDS(FootstepsAudios)
+    };
+
+    P::Ref<P::Transform> Sparks;
+    P::Ref<P::Transform> Hit;
+    P::Ref<P::SoundClip> HitAudio;
+    std::vector<P::Ref<P::SoundClip>> ShellDropSounds;
+    std::vector<FootstepsSounds> CharacterFootstepsSounds;  // by character tag
+    std::vector<FootstepsSounds> EnemyFootstepsSounds;      // by enemy tag
+    int currentCharacterTag = 0, currentEnemyTag = 0, tagsCount = 0, inspectorTab = 0, stepsTab = 0;
+    bool stepsForAllEnemies = false;
+    P::Ref<ProjectSettings> projectSettings;
+    FENNICK_FIELDS(Sparks, Hit, HitAudio, ShellDropSounds, CharacterFootstepsSounds, EnemyFootstepsSounds,
+                   currentCharacterTag, currentEnemyTag, tagsCount, inspectorTab, stepsTab, stepsForAllEnemies,
+                   projectSettings)
+};
+
+class Surface : public P::Component {
+public:
+    P::Ref<SurfaceParameters> Material;
+    bool Cover = false;
+    bool Grass = false;
+    P::Ref<P::Transform> Sparks;
+    P::Ref<P::Transform> Hit;
+    P::Ref<P::SoundClip> HitAudio;
+    std::vector<P::Ref<P::SoundClip>> ShellDropSounds;
+    std::vector<SurfaceParameters::FootstepsSounds> CharacterFootstepsSounds;
+    std::vector<SurfaceParameters::FootstepsSounds> EnemyFootstepsSounds;
+    P::Ref<P::SceneObject> Shadow;
+    FENNICK_FIELDS(Material, Cover, Grass, Sparks, Hit, HitAudio, ShellDropSounds, CharacterFootstepsSounds,
+                   EnemyFootstepsSounds, Shadow)
+
+    // Takes the material's values; a grass surface goes on the grass layer.
+    void onCreate() override;
+    // Grass: characters and enemies inside are marked, counted per owner so
+    // one limb leaving does not clear the mark while the body is inside.
+    void onTriggerEnter(P::Collider& other) override;
+    void onTriggerExit(P::Collider& other) override;
+
+private:
+    void changeGrass(P::Collider& other, int change);
+    std::unordered_map<std::uint64_t, int> inside_;  // overlapping colliders per owner id
+};
+
+}  // namespace Halvenmark::Fennick::Scripts
