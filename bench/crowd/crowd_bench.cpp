@@ -1,9 +1,10 @@
 // A level of N playable copies of the soldier in the demo level, one frame
 // of the whole game per iteration (physics, character logic, camera rigs,
-// animation), standing and walking. Each copy is made playable by its level
-// entry's overrides (its character and inventory components enabled, active)
-// and reads the same input, so every copy walks when W is held; a slow turn
-// of the look keeps the walkers circling on the ground. Copies stand on a grid
+// animation, the demo's enemies), standing and walking. Each copy is made
+// playable by its level entry's overrides (its character and inventory
+// components enabled) and made active as the game manager makes one of its
+// own, so every copy reads the same input and walks when W is held; a turn of
+// the look keeps the walkers circling on the ground. Copies stand on a grid
 // 2.5 units apart, clear of the demo's boxes, so the density does not grow
 // with N. Counters: per_character (time per copy), rss_mb (resident memory
 // with the level running).
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -49,11 +51,17 @@ std::vector<Footprint> obstacles(const P::Json& level) {
     for (const P::Json& o : level["objects"]) {
         if (!o.contains("components") || o.value("name", "") == "Ground") continue;
         for (const P::Json& c : o["components"]) {
-            if (c.value("type", "") != "BoxCollider") continue;
             const P::Json p = o.value("position", P::Json::array({0, 0, 0}));
-            const P::Json s = c.value("fields", P::Json::object()).value("size", P::Json::array({1, 1, 1}));
-            // Rotated boxes: the larger extent on both axes covers them.
-            float r = std::max(s[0].get<float>(), s[2].get<float>()) / 2 + 1.5f;
+            float r = 0;
+            if (c.value("type", "") == "BoxCollider") {
+                const P::Json s = c.value("fields", P::Json::object()).value("size", P::Json::array({1, 1, 1}));
+                // Rotated boxes: the larger extent on both axes covers them.
+                r = std::max(s[0].get<float>(), s[2].get<float>()) / 2 + 1.5f;
+            } else if (c.value("type", "") == "EnemyController") {
+                r = 4;  // the burning barrel: out of its flames
+            } else {
+                continue;
+            }
             out.push_back({p[0].get<float>() - r, p[0].get<float>() + r, p[2].get<float>() - r, p[2].get<float>() + r});
         }
     }
@@ -81,8 +89,7 @@ std::string writeCrowdLevel(const fs::path& root, int count) {
              {"name", "Crowd " + std::to_string(placed)},
              {"position", {x, 0, z}},
              {"overrides",
-              {{{"type", "Controller"}, {"enabled", true}, {"fields", {{"ActiveCharacter", true}}}},
-               {{"type", "InventoryManager"}, {"enabled", true}}}}});
+              {{{"type", "Controller"}, {"enabled", true}}, {{"type", "InventoryManager"}, {"enabled", true}}}}});
         ++placed;
     }
     const std::string path = "levels/crowd_" + std::to_string(count) + ".json";
@@ -133,8 +140,14 @@ void runCrowd(benchmark::State& state, bool walking) {
         state.SkipWithError(error->format().c_str());
         return;
     }
+    // Every copy is the active character, as the game manager makes one of its own: all read the input.
+    std::vector<Halvenmark::Fennick::Scripts::Controller*> copies;
+    for (auto* c : runtime->scene()->findObjectsOfType<Halvenmark::Fennick::Scripts::Controller>())
+        if (c->object().name().rfind("Crowd ", 0) == 0) {
+            c->ActiveCharacter = true;
+            copies.push_back(c);
+        }
     for (int i = 0; i < kWarmUpFrames; ++i) advance(*runtime, walking);
-    auto copies = runtime->scene()->findObjectsOfType<Halvenmark::Fennick::Scripts::Controller>();
     std::vector<P::Vec3> start;
     for (auto* c : copies) start.push_back(c->transform().position());
     for (auto _ : state) measuredFrame(*runtime, walking);
@@ -145,6 +158,8 @@ void runCrowd(benchmark::State& state, bool walking) {
         lowest = std::min<double>(lowest, copies[i]->transform().position().y);
     }
     state.counters["displacement"] = copies.empty() ? 0 : travelled / static_cast<double>(copies.size());
+    state.counters["enabled"] = static_cast<double>(
+        std::count_if(copies.begin(), copies.end(), [](const auto* c) { return c->isActiveAndEnabled(); }));
     state.counters["lowest_y"] = lowest;
     state.counters["characters"] = count;
     state.counters["per_character"] = benchmark::Counter(

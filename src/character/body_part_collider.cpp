@@ -42,6 +42,14 @@ void BodyPartCollider::onTriggerStay(P::Collider& other) {
 
 void BodyPartCollider::onTriggerExit(P::Collider& other) { reportToEnemy(other, false); }
 
+bool BodyPartCollider::hearsTrigger(const P::Collider& own, const P::Collider& other) const {
+    const P::SceneObject& o = other.object();
+    if (o.compareTag("Melee Collider") || o.compareTag("Fire")) return true;
+    // Smoke and noise reach an enemy's volumes only.
+    if (!own.transform().root().object().getComponent<Scripts::EnemyController>()) return false;
+    return o.layer() == kSmokeLayer || other.transform().root().object().getComponent<Scripts::Controller>();
+}
+
 void BodyPartCollider::reportToEnemy(P::Collider& other, bool staying) {
     Scripts::EnemyController* enemy = EnemyController.get();
     if (!checkColliders || !enemy) return;

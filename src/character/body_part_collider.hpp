@@ -41,6 +41,8 @@ public:
     void onTriggerEnter(P::Collider& other) override;
     void onTriggerStay(P::Collider& other) override;
     void onTriggerExit(P::Collider& other) override;
+    // Fire and melee volumes; on an enemy, also smoke and what belongs to a character.
+    bool hearsTrigger(const P::Collider& own, const P::Collider& other) const override;
 
     // Forgets the recorded contact.
     void ClearContact();

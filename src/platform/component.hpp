@@ -42,6 +42,12 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
+    // Whether trigger calls about `other` touching `own` (a collider of this
+    // object, or of a body on it) can matter to this component. A pair that
+    // matters to no one never forms, so a crowd's volumes that ignore each
+    // other cost nothing. Answer from what stays put: tags, layers, names and
+    // components of the objects involved.
+    virtual bool hearsTrigger(const Collider& /*own*/, const Collider& /*other*/) const { return true; }
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
     virtual void onCollisionStay(const Collision& /*collision*/) {}
     virtual void onCollisionExit(const Collision& /*collision*/) {}

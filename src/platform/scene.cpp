@@ -214,6 +214,11 @@ void Scene::onComponentAdded(Component& c) {
     if (c.enabled_ && o.activeInHierarchy_ && !c.destroyed_) enableComponent(c);
 }
 
+void Scene::objectRetagged(SceneObject& object) {
+    if (object.transform_->creationIndex_ == 0) return;  // still being built
+    for (auto& [id, s] : systems_) s->objectRetagged(object);
+}
+
 void Scene::collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
     out.push_back(&root);
     for (Transform* child : root.transform_->children()) collectSubtree(child->object(), out);

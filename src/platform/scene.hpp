@@ -43,6 +43,8 @@ public:
     // A component joined an object of the running scene (systems that care
     // about what a type overrides look at its hooks).
     virtual void componentAdded(Component& /*component*/) {}
+    // An object of the running scene took another tag.
+    virtual void objectRetagged(SceneObject& /*object*/) {}
 };
 
 class Scene {
@@ -156,6 +158,7 @@ public:
 
     // ---- Engine internals ---------------------------------------------------
     void onComponentAdded(Component& c);
+    void objectRetagged(SceneObject& object);
     void setObjectActive(SceneObject& object, bool active);
     // Recomputes active-in-hierarchy below `object` (after a parent change) and runs the calls.
     void refreshActivation(SceneObject& object);

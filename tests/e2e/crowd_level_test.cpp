@@ -1,5 +1,6 @@
 // The crowd demo: a hundred copies of the soldier template that the level
-// makes playable through its entries' overrides all walk on the same input.
+// makes playable through its entries' overrides. They live as characters do;
+// made active, as a game manager makes one, they walk on the input.
 
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
@@ -10,7 +11,7 @@
 namespace P = Halvenmark::Fennick::Platform;
 using Halvenmark::Fennick::Scripts::Controller;
 
-TEST(CrowdLevel, EveryCopyIsPlayableAndWalks) {
+TEST(CrowdLevel, EveryCopyIsPlayable) {
     P::RuntimeOptions options;
     options.assetsRoot = std::string(FENNICK_SOURCE_DIR) + "/assets";
     P::Runtime runtime(options);
@@ -24,6 +25,11 @@ TEST(CrowdLevel, EveryCopyIsPlayableAndWalks) {
             start.push_back(c->transform().position());
         }
     ASSERT_EQ(copies.size(), 100u);
+    for (Controller* c : copies) {
+        EXPECT_TRUE(c->isActiveAndEnabled()) << c->object().name();
+        EXPECT_FALSE(c->ActiveCharacter);
+        c->ActiveCharacter = true;
+    }
     for (int frame = 0; frame < 120; ++frame) {
         runtime.input().beginFrame();
         runtime.input().setKey(P::KeyCode::W, frame >= 10);

@@ -163,16 +163,22 @@ def crowd():
     """The demo level with a hundred playable soldiers on a grid clear of its boxes.
 
     The template ships its character and inventory disabled; each entry's
-    overrides enable them and make the copy active, so every copy reads the
-    input (assets/input/crowd.json walks them all in circles)."""
+    overrides enable them, so every copy is a live character (blip, camera
+    rig, noise) that a game manager could make the active one.
+    assets/input/crowd.json walks the active soldier in circles among them."""
     objects, settings = demo()
     blocked = []
     for o in objects:
         for c in o.get("components", []):
+            pos = o.get("position", [0, 0, 0])
             if c["type"] == "BoxCollider" and o["name"] != "Ground":
-                size, pos = c.get("fields", {}).get("size", [1, 1, 1]), o.get("position", [0, 0, 0])
+                size = c.get("fields", {}).get("size", [1, 1, 1])
                 reach = max(size[0], size[2]) / 2 + 1.5
-                blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
+            elif c["type"] == "EnemyController":  # the burning barrel: keep out of its flames
+                reach = 4
+            else:
+                continue
+            blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
     side = 14
     origin = -CROWD_SPACING * (side - 1) / 2
     placed = 0
@@ -183,7 +189,7 @@ def crowd():
         if any(x0 < x < x1 and z0 < z < z1 for x0, x1, z0, z1 in blocked):
             continue
         objects.append({"template": "templates/soldier.json", "name": "Crowd %d" % placed, "position": [x, 0, z],
-                        "overrides": [{"type": "Controller", "enabled": True, "fields": {"ActiveCharacter": True}},
+                        "overrides": [{"type": "Controller", "enabled": True},
                                       {"type": "InventoryManager", "enabled": True}]})
         placed += 1
     write("levels/crowd.json", {"settings": settings, "objects": objects})

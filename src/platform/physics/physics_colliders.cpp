@@ -399,6 +399,20 @@ bool PhysicsWorld::setColliderListening(ColliderHandle h, bool listening) {
     return true;
 }
 
+void PhysicsWorld::setTriggerInterest(std::function<bool(std::uint64_t, std::uint64_t)> interest) {
+    impl_->triggerInterest = std::move(interest);
+}
+
+bool PhysicsWorld::refreshPairs(ColliderHandle h) {
+    ColliderRecord* c = impl_->colliders.get(h);
+    if (!c) return false;
+    if (c->inWorld) {
+        impl_->removeFromBullet(h.index);
+        impl_->insertIntoBullet(h.index);
+    }
+    return true;
+}
+
 bool PhysicsWorld::isListening(ColliderHandle h) const {
     const ColliderRecord* c = impl_->colliders.get(h);
     return c && c->listening;

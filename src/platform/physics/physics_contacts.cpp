@@ -70,8 +70,15 @@ ContactKind kindOf(bool trigger, int phase) {  // phase 0 enter, 1 stay, 2 exit
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     bool trigger;
-    return qualifies(objectSide(*impl, static_cast<const btCollisionObject*>(proxy0->m_clientObject)),
-                     objectSide(*impl, static_cast<const btCollisionObject*>(proxy1->m_clientObject)), trigger);
+    const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    if (!qualifies(objectSide(*impl, o0), objectSide(*impl, o1), trigger)) return false;
+    if (!trigger || !impl->triggerInterest || o0->getUserIndex2() != kColliderObject ||
+        o1->getUserIndex2() != kColliderObject)
+        return true;
+    const auto& cs = impl->colliders.items;
+    return impl->triggerInterest(cs[static_cast<std::size_t>(o0->getUserIndex())].userData,
+                                 cs[static_cast<std::size_t>(o1->getUserIndex())].userData);
 }
 
 bool PhysicsWorld::Impl::pairQualifies(std::uint32_t a, std::uint32_t b, bool& trigger) const {

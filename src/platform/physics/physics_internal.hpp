@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     PhysicsDetail::PairFilter pairFilter;
+    std::function<bool(std::uint64_t, std::uint64_t)> triggerInterest;
     Vec3 gravity{0, -9.81f, 0};
 
     // Records

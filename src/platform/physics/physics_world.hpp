@@ -13,6 +13,7 @@
 
 #include "platform/physics/physics_types.hpp"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,14 @@ public:
     // otherwise. Solid pairs always form: they push bodies apart.
     bool setColliderListening(ColliderHandle collider, bool listening);
     bool isListening(ColliderHandle collider) const;
+    // Asked, when two single colliders (a trigger among them, not the solid
+    // part of a body) begin to overlap, whether anyone cares about their
+    // contact; false keeps the pair from forming. The answer should rest on
+    // what stays put (tags, layers, components): it is asked again when the
+    // overlap begins anew, or after refreshPairs.
+    void setTriggerInterest(std::function<bool(std::uint64_t userDataA, std::uint64_t userDataB)> interest);
+    // Lets the broadphase decide about the collider's pairs again.
+    bool refreshPairs(ColliderHandle collider);
     bool setColliderUserData(ColliderHandle collider, std::uint64_t userData);
     bool setColliderCenter(ColliderHandle collider, const Vec3& center);
     bool setBoxSize(ColliderHandle collider, const Vec3& size);

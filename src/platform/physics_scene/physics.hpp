@@ -65,6 +65,7 @@ public:
 
     void physicsStep(float fixedDeltaTime) override;
     void componentAdded(Component& c) override;
+    void objectRetagged(SceneObject& object) override;
 
     // ---- Component registration ---------------------------------------------------
     void add(Collider& c);
@@ -100,6 +101,9 @@ private:
     void attach(Collider& c, RigidBody& b);
     void detach(Collider& c);
     bool listens(const Collider& c) const;
+    // Whether a listener of `own` (its object's, or its body's) hears `other`.
+    bool hears(const Collider& own, const Collider& other) const;
+    void refreshPairsOf(SceneObject& object);
     void dispatch(const ContactEvent& e);
     void endPair(ColliderHandle a, ColliderHandle b, bool trigger);
     void deliverTrigger(Collider& self, Collider& other, ContactKind kind);

@@ -18,6 +18,11 @@ std::uint64_t PhysicsSystem::userDataOf(const Object& o) {
 }
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    world_.setTriggerInterest([this](std::uint64_t a, std::uint64_t b) {
+        Collider* ca = colliderFor(a);
+        Collider* cb = colliderFor(b);
+        return !ca || !cb || hears(*ca, *cb) || hears(*cb, *ca);
+    });
     // A level may set its own gravity: {"settings": {"physics": {"gravity": [0, -9.81, 0]}}}.
     const auto& settings = scene.settings();
     auto p = settings.find("physics");
@@ -42,14 +47,16 @@ PhysicsSystem::~PhysicsSystem() {
     for (RigidBody* b : bodies_) b->handle_ = {};
 }
 
+// The world's records carry the handle of the component that made them, so
+// the live object behind one is of that type (a stale handle resolves to none).
 Collider* PhysicsSystem::colliderFor(std::uint64_t userData) const {
     Handle h{static_cast<std::uint32_t>(userData >> 32), static_cast<std::uint32_t>(userData)};
-    return dynamic_cast<Collider*>(HandleTable::instance().resolve(h));
+    return static_cast<Collider*>(HandleTable::instance().resolve(h));
 }
 
 RigidBody* PhysicsSystem::bodyFor(BodyHandle body) const {
     if (!body.isSet()) return nullptr;
-    return dynamic_cast<RigidBody*>(HandleTable::instance().resolve(
+    return static_cast<RigidBody*>(HandleTable::instance().resolve(
         Handle{static_cast<std::uint32_t>(world_.bodyUserData(body) >> 32),
                static_cast<std::uint32_t>(world_.bodyUserData(body))}));
 }
@@ -115,6 +122,25 @@ void PhysicsSystem::listenerAdded(SceneObject& object) {
 void PhysicsSystem::componentAdded(Component& c) {
     if (c.type().hooks & HookTrigger) listenerAdded(c.object());
 }
+
+bool PhysicsSystem::hears(const Collider& own, const Collider& other) const {
+    auto any = [&](const SceneObject& o) {
+        for (const auto& comp : o.components())
+            if ((comp->type().hooks & HookTrigger) && comp->hearsTrigger(own, other)) return true;
+        return false;
+    };
+    if (any(own.object())) return true;
+    RigidBody* b = own.body_;
+    return b && &b->object() != &own.object() && any(b->object());
+}
+
+void PhysicsSystem::refreshPairsOf(SceneObject& object) {
+    if (Mirrored* m = mirroredAt(object.transform()))
+        for (Collider* c : m->colliders)
+            if (c->handle_.isSet()) world_.refreshPairs(c->handle_);
+}
+
+void PhysicsSystem::objectRetagged(SceneObject& object) { refreshPairsOf(object); }
 
 void PhysicsSystem::add(Collider& c) {
     if (!c.handle_.isSet()) {
@@ -269,6 +295,8 @@ void PhysicsSystem::syncCollider(Collider& c) {
     int layer = c.object().layer();
     if (layer != c.syncLayer) {
         world_.setColliderLayer(c.handle_, layer);
+        // Who hears it may rest on its layer.
+        if (c.syncLayer >= 0) world_.refreshPairs(c.handle_);
         c.syncLayer = layer;
     }
     const Transform& t = c.transform();

@@ -23,9 +23,16 @@ public:
     void add(const char* what, Collider& other) { contacts.push_back(name() + ": " + what + " " + other.name()); }
 };
 
+// Hears only what is tagged "Fire".
+class FireLog : public ContactLog {
+public:
+    bool hearsTrigger(const Collider&, const Collider& other) const override { return other.object().compareTag("Fire"); }
+};
+
 }  // namespace
 
 FENNICK_COMPONENT(ContactLog)
+FENNICK_COMPONENT(FireLog)
 
 class PhysicsComponents : public ::testing::Test {
 protected:
@@ -216,6 +223,24 @@ TEST_F(PhysicsComponents, TriggerPairsNeedSomeoneToTell) {
     step(2);
     EXPECT_EQ(count("Rig: trigger enter C"), 1);
     (void)b;
+}
+
+// A pair nobody hears does not form; a new tag makes it heard.
+TEST_F(PhysicsComponents, TriggerPairsFormOnlyWhereTheyAreHeard) {
+    SceneObject* bone = make("Bone", {0, 0, 0});
+    bone->addComponent<SphereCollider>()->setTrigger(true);
+    bone->addComponent<RigidBody>()->setKinematic(true);
+    bone->addComponent<FireLog>();
+    SceneObject* noise = make("Noise", {0.3f, 0, 0});
+    noise->addComponent<SphereCollider>()->setTrigger(true);
+    noise->addComponent<RigidBody>()->setKinematic(true);
+    step(2);
+    EXPECT_TRUE(contacts.empty());
+    EXPECT_TRUE(scene->system<PhysicsSystem>().world().contactEvents().empty()) << "no pair at all";
+    noise->setTag("Fire");
+    step(2);
+    EXPECT_EQ(count("Bone: trigger enter Noise"), 1);
+    EXPECT_EQ(count("Bone: trigger stay Noise"), 1);
 }
 
 TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
