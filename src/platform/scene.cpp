@@ -219,6 +219,11 @@ void Scene::objectRetagged(SceneObject& object) {
     for (auto& [id, s] : systems_) s->objectRetagged(object);
 }
 
+void Scene::objectRelayered(SceneObject& object) {
+    if (object.transform_->creationIndex_ == 0) return;
+    for (auto& [id, s] : systems_) s->objectRelayered(object);
+}
+
 void Scene::collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
     out.push_back(&root);
     for (Transform* child : root.transform_->children()) collectSubtree(child->object(), out);

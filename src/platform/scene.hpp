@@ -43,8 +43,9 @@ public:
     // A component joined an object of the running scene (systems that care
     // about what a type overrides look at its hooks).
     virtual void componentAdded(Component& /*component*/) {}
-    // An object of the running scene took another tag.
+    // An object of the running scene took another tag, or layer.
     virtual void objectRetagged(SceneObject& /*object*/) {}
+    virtual void objectRelayered(SceneObject& /*object*/) {}
 };
 
 class Scene {
@@ -159,6 +160,7 @@ public:
     // ---- Engine internals ---------------------------------------------------
     void onComponentAdded(Component& c);
     void objectRetagged(SceneObject& object);
+    void objectRelayered(SceneObject& object);
     void setObjectActive(SceneObject& object, bool active);
     // Recomputes active-in-hierarchy below `object` (after a parent change) and runs the calls.
     void refreshActivation(SceneObject& object);

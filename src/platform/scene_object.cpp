@@ -13,6 +13,12 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
+void SceneObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (scene_) scene_->objectRelayered(*this);
+}
+
 void SceneObject::setTag(std::string tag) {
     if (tag == tag_) return;
     tag_ = std::move(tag);

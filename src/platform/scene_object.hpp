@@ -28,12 +28,8 @@ public:
     void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    // Systems that mirror the object see the new layer at their next query.
-    void setLayer(int layer) {
-        if (layer == layer_) return;
-        layer_ = layer;
-        if (transform_) transform_->notifyWatchers();
-    }
+    // Systems that mirror the object hear of the change.
+    void setLayer(int layer);
     // Hidden from the hierarchy listing (authoring and debug views only).
     bool hideInHierarchy() const { return hideInHierarchy_; }
     void setHideInHierarchy(bool hide) { hideInHierarchy_ = hide; }

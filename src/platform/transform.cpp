@@ -38,7 +38,6 @@ void TransformWatchList::erase(Transform& t) {
 }
 
 void TransformWatchList::take(std::vector<Transform*>& out) {
-    out.clear();
     for (Transform* t : queued_)
         if (t) {
             t->queuedAt_ = Transform::kNotQueued;
@@ -65,8 +64,12 @@ void Transform::unwatch(TransformWatchList& list) {
     watchRecord_ = nullptr;
 }
 
-void Transform::notifyWatchers() {
-    if (watchList_) watchList_->push(*this);
+void Transform::moveWatch(TransformWatchList& to) {
+    if (!watchList_ || watchList_ == &to) return;
+    const bool queued = queuedAt_ != kNotQueued;
+    watchList_->erase(*this);
+    watchList_ = &to;
+    if (queued) to.push(*this);
 }
 
 Transform::~Transform() {

@@ -26,8 +26,8 @@ public:
     ~TransformWatchList();
 
     bool empty() const { return live_ == 0; }
-    // Hands over what is queued, in the order it first changed, and starts a
-    // new queue (changes made while the caller works on `out` queue anew).
+    // Appends what is queued to `out`, in the order it first changed, and
+    // starts a new queue (changes made while the caller works on `out` queue anew).
     void take(std::vector<Transform*>& out);
 
 private:
@@ -113,10 +113,10 @@ public:
     // The watcher may leave a record of its own with it (what it mirrors there).
     void watch(TransformWatchList& list, void* record = nullptr);
     void unwatch(TransformWatchList& list);
+    // Hands the transform to another list of the same watcher, queued if it was.
+    void moveWatch(TransformWatchList& to);
+    TransformWatchList* watchList() const { return watchList_; }
     void* watchRecord() const { return watchRecord_; }
-    // Queues the transform on its watch list although its pose did not change
-    // (its object's layer did).
-    void notifyWatchers();
     ~Transform() override;
 
 protected:

@@ -6,6 +6,7 @@
 #include "platform/physics_scene/colliders.hpp"
 #include "platform/scene.hpp"
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <set>
@@ -66,6 +67,7 @@ public:
     void physicsStep(float fixedDeltaTime) override;
     void componentAdded(Component& c) override;
     void objectRetagged(SceneObject& object) override;
+    void objectRelayered(SceneObject& object) override;
 
     // ---- Component registration ---------------------------------------------------
     void add(Collider& c);
@@ -74,8 +76,15 @@ public:
     void remove(RigidBody& b, bool destroy);
     // Pushes the transforms that moved since the last sync into the world: only
     // those (their transforms queue themselves), so it costs nothing when
-    // nothing moved. Every query calls it first and sees the world as it is.
-    void syncTransforms();
+    // nothing moved; and only those of the kinds of colliders asked for (bit
+    // layer * 2 + trigger, see bucketsFor). Every query asks for what it can
+    // meet and sees that as it is: a probe of the environment leaves the
+    // characters' moving hit volumes alone until a step or a query that can
+    // hit them.
+    void syncTransforms(std::uint64_t buckets = ~std::uint64_t(0));
+    static std::uint64_t bucketsFor(std::uint32_t layerMask, bool triggers);
+    // Its trigger flag changed.
+    void colliderChanged(Collider& c);
     Collider* colliderFor(std::uint64_t userData) const;
     RigidBody* bodyFor(BodyHandle body) const;
     // A component that takes contact calls joined an object: its colliders (and
@@ -96,6 +105,9 @@ private:
     static void delist(std::vector<T*>& list, T& item);
     void watch(Transform& t, Collider* c, RigidBody* b);
     void unwatch(Transform& t, Collider* c, RigidBody* b);
+    // Files the transform under the one kind of collider that moves with it, or
+    // under the mixed list that every sync takes.
+    void rebucket(Transform& t);
     void syncCollider(Collider& c);
     void syncBody(RigidBody& b);
     void attach(Collider& c, RigidBody& b);
@@ -114,7 +126,8 @@ private:
     // Registered components; each knows its slot, so removal is O(1).
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
-    TransformWatchList moved_;
+    static constexpr std::size_t kMixed = 64;
+    std::array<TransformWatchList, kMixed + 1> moved_;
     std::vector<Transform*> movedScratch_;
     // Owned here; each watched transform points at its record.
     std::unordered_map<const Transform*, std::unique_ptr<Mirrored>> mirrored_;

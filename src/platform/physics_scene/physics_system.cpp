@@ -6,6 +6,7 @@
 #include "platform/scene_object.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <nlohmann/json.hpp>
 
 namespace Halvenmark::Fennick::Platform {
@@ -78,12 +79,28 @@ void PhysicsSystem::delist(std::vector<T*>& list, T& item) {
     list.pop_back();
 }
 
+namespace {
+int bucketOf(const Collider& c) { return c.object().layer() * 2 + (c.isTrigger ? 1 : 0); }
+}  // namespace
+
+std::uint64_t PhysicsSystem::bucketsFor(std::uint32_t layerMask, bool triggers) {
+    // Layer i's solid colliders are bit 2i, its triggers bit 2i + 1.
+    std::uint64_t x = layerMask;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x << 2)) & 0x3333333333333333ull;
+    x = (x | (x << 1)) & 0x5555555555555555ull;
+    return triggers ? x | (x << 1) : x;
+}
+
 void PhysicsSystem::watch(Transform& t, Collider* c, RigidBody* b) {
     std::unique_ptr<Mirrored>& slot = mirrored_[&t];
     if (!slot) slot = std::make_unique<Mirrored>();
     if (c) slot->colliders.push_back(c);
     if (b) slot->body = b;
-    t.watch(moved_, slot.get());
+    t.watch(t.watchList() ? *t.watchList() : moved_[kMixed], slot.get());
+    rebucket(t);
 }
 
 void PhysicsSystem::unwatch(Transform& t, Collider* c, RigidBody* b) {
@@ -92,8 +109,37 @@ void PhysicsSystem::unwatch(Transform& t, Collider* c, RigidBody* b) {
     Mirrored& m = *it->second;
     if (c) m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
     if (b && m.body == b) m.body = nullptr;
-    t.unwatch(moved_);
+    if (t.watchList()) t.unwatch(*t.watchList());
     if (!m.body && m.colliders.empty()) mirrored_.erase(it);
+    else rebucket(t);
+}
+
+void PhysicsSystem::rebucket(Transform& t) {
+    Mirrored* m = mirroredAt(t);
+    if (!m || !t.watchList()) return;
+    std::uint64_t kinds = 0;
+    for (const Collider* c : m->colliders) kinds |= std::uint64_t(1) << bucketOf(*c);
+    if (m->body)
+        for (const Collider* c : m->body->attached_) kinds |= std::uint64_t(1) << bucketOf(*c);
+    // One kind: its own list. Several, or a body alone: the list every sync takes.
+    const bool single = kinds != 0 && (kinds & (kinds - 1)) == 0;
+    t.moveWatch(moved_[single ? static_cast<std::size_t>(std::countr_zero(kinds)) : kMixed]);
+}
+
+void PhysicsSystem::colliderChanged(Collider& c) {
+    rebucket(c.transform());
+    if (c.body_) rebucket(c.body_->transform());
+}
+
+void PhysicsSystem::objectRelayered(SceneObject& object) {
+    // Brought over at once: queries of the old layer and of the new see it where it now is.
+    Mirrored* m = mirroredAt(object.transform());
+    if (!m) return;
+    for (Collider* c : m->colliders) {
+        if (c->handle_.isSet()) syncCollider(*c);
+        if (c->body_ && &c->body_->object() != &object) rebucket(c->body_->transform());
+    }
+    rebucket(object.transform());
 }
 
 bool PhysicsSystem::listens(const Collider& c) const {
@@ -204,14 +250,16 @@ void PhysicsSystem::attach(Collider& c, RigidBody& b) {
     if (!world_.attachCollider(c.handle_, b.handle_, localPos, localRot)) return;
     c.body_ = &b;
     b.attached_.push_back(&c);
+    rebucket(b.transform());
     if (!world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
 }
 
 void PhysicsSystem::detach(Collider& c) {
     if (!c.body_) return;
-    auto& list = c.body_->attached_;
-    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    RigidBody& b = *c.body_;
+    b.attached_.erase(std::remove(b.attached_.begin(), b.attached_.end(), &c), b.attached_.end());
     c.body_ = nullptr;
+    rebucket(b.transform());
 }
 
 void PhysicsSystem::remove(Collider& c, bool destroy) {
@@ -285,6 +333,7 @@ void PhysicsSystem::remove(RigidBody& b, bool destroy) {
     (void)destroy;
     delist(bodies_, b);
     unwatch(b.transform(), nullptr, &b);
+    for (Collider* c : attached) rebucket(c->transform());
     for (Collider* c : attached)
         if (c->isActiveAndEnabled()) syncCollider(*c);
 }
@@ -320,9 +369,14 @@ void PhysicsSystem::syncBody(RigidBody& b) {
     world_.setBodyPose(b.handle_, t.position(), t.rotation());
 }
 
-void PhysicsSystem::syncTransforms() {
-    if (moved_.empty()) return;
-    moved_.take(movedScratch_);
+void PhysicsSystem::syncTransforms(std::uint64_t buckets) {
+    movedScratch_.clear();
+    if (!moved_[kMixed].empty()) moved_[kMixed].take(movedScratch_);
+    for (std::uint64_t rest = buckets; rest; rest &= rest - 1) {
+        TransformWatchList& list = moved_[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (!list.empty()) list.take(movedScratch_);
+    }
+    if (movedScratch_.empty()) return;
     // Bodies first: a collider on a child object is placed relative to its body's new pose.
     for (Transform* t : movedScratch_) {
         // Reading the pose also settles the transform, so its next change queues it again.
@@ -486,12 +540,15 @@ RaycastHitInfo convert(PhysicsSystem& s, const RaycastHit& h) {
 }
 
 std::uint32_t maskOf(int mask) { return static_cast<std::uint32_t>(mask); }
+std::uint64_t bucketsOf(int mask, QueryTriggers triggers) {
+    return PhysicsSystem::bucketsFor(maskOf(mask), triggers == QueryTriggers::Include);
+}
 }  // namespace
 
 bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit, float maxDistance,
                       int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().rayCast({origin, direction}, h, maxDistance, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -507,7 +564,7 @@ bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, f
 RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance,
                                    int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHitList out;
     for (const RaycastHit& h : s.world().rayCastAll({origin, direction}, maxDistance, maskOf(mask), triggers))
         out.push_back(convert(s, h));
@@ -517,7 +574,7 @@ RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3&
 bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHitInfo& hit, int mask,
                        QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().lineCast(from, to, h, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -527,7 +584,7 @@ bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHi
 bool Physics::sphereCast(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, RaycastHitInfo& hit,
                          float maxDistance, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().sphereCast(origin, radius, direction, h, maxDistance, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -537,7 +594,7 @@ bool Physics::sphereCast(Scene& scene, const Vec3& origin, float radius, const V
 std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, int mask,
                                               QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     std::vector<Collider*> out;
     for (ColliderHandle h : s.world().overlapSphere(centre, radius, maskOf(mask), triggers))
         if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
@@ -547,7 +604,7 @@ std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, 
 std::size_t Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, std::span<Collider*> out, int mask,
                                    QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     thread_local std::vector<ColliderHandle> handles;
     handles.resize(out.size());
     std::size_t n = s.world().overlapSphere(centre, radius, handles, maskOf(mask), triggers);
@@ -560,7 +617,7 @@ std::size_t Physics::overlapSphere(Scene& scene, const Vec3& centre, float radiu
 std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents,
                                            const Quat& rotation, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     std::vector<Collider*> out;
     for (ColliderHandle h : s.world().overlapBox(centre, halfExtents, rotation, maskOf(mask), triggers))
         if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
@@ -569,7 +626,7 @@ std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, con
 
 bool Physics::checkSphere(Scene& scene, const Vec3& centre, float radius, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     return s.world().checkSphere(centre, radius, maskOf(mask), triggers);
 }
 

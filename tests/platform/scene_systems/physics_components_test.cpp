@@ -194,6 +194,21 @@ TEST_F(PhysicsComponents, QueriesSeeMovesLayerChangesAndSwitchedOffMovesAtOnce) 
     EXPECT_FALSE(hitAt({4, 2, 0}));
     step(2);
     EXPECT_TRUE(hitAt({-6, 2, 0})) << "steps leave the pose alone";
+
+    // A query that cannot meet a collider leaves it for later; one that can finds it moved.
+    SceneObject* ear = make("Ear", {0, 0, 20});
+    ear->setLayer(8);
+    ear->addComponent<SphereCollider>()->setTrigger(true);
+    ear->addComponent<RigidBody>()->setKinematic(true);
+    ear->transform().setPosition({3, 0, 20});
+    EXPECT_FALSE(hitAt({3, 0, 20}, ~(1 << 8)));
+    EXPECT_TRUE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 8, QueryTriggers::Include));
+    EXPECT_FALSE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 8, QueryTriggers::Ignore));
+    ear->transform().setPosition({6, 0, 20});
+    ear->setLayer(9);  // moved and moved layer while waiting
+    EXPECT_FALSE(Physics::checkSphere(*scene, {6, 0, 20}, 0.1f, 1 << 8));
+    EXPECT_TRUE(Physics::checkSphere(*scene, {6, 0, 20}, 0.1f, 1 << 9));
+    EXPECT_FALSE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 9));
 }
 
 // A trigger pair forms only when someone takes its calls; a listener that comes later gets them.
