@@ -1,6 +1,6 @@
 // A level of N playable copies of the soldier in the demo level, one frame
 // of the whole game per iteration (physics, character logic, camera rigs,
-// animation, the demo's enemies), standing and walking. Each copy is made
+// animation), standing and walking; the demo's enemy spawner is left out. Each copy is made
 // playable by its level entry's overrides (its character and inventory
 // components enabled) and made active as the game manager makes one of its
 // own, so every copy reads the same input and walks when W is held; a turn of
@@ -54,7 +54,10 @@ std::vector<Footprint> obstacles(const P::Json& level) {
             const P::Json p = o.value("position", P::Json::array({0, 0, 0}));
             float r = 0;
             if (c.value("type", "") == "BoxCollider") {
-                const P::Json s = c.value("fields", P::Json::object()).value("size", P::Json::array({1, 1, 1}));
+                const P::Json f = c.value("fields", P::Json::object());
+                const P::Json s = f.value("size", P::Json::array({1, 1, 1}));
+                // Triggers and flat surfaces (a road) are walked on, not around.
+                if (f.value("isTrigger", false) || p[1].get<float>() + s[1].get<float>() / 2 < 0.05f) continue;
                 // Rotated boxes: the larger extent on both axes covers them.
                 r = std::max(s[0].get<float>(), s[2].get<float>()) / 2 + 1.5f;
             } else if (c.value("type", "") == "EnemyController") {
@@ -71,6 +74,12 @@ std::vector<Footprint> obstacles(const P::Json& level) {
 // The demo level with `count` playable soldiers added, as a level file below `root`.
 std::string writeCrowdLevel(const fs::path& root, int count) {
     P::Json level = readJson(root / "levels" / "demo.json");
+    // Without the spawner's enemies: the copies are measured walking, not fighting and dying.
+    for (P::Json& o : level["objects"]) {
+        if (!o.contains("components")) continue;
+        for (P::Json& c : o["components"])
+            if (c.value("type", "") == "GameManager" && c.contains("fields")) c["fields"]["Enemies"] = P::Json::array();
+    }
     const std::vector<Footprint> blocked = obstacles(level);
     auto free = [&](float x, float z) {
         for (const Footprint& f : blocked)
@@ -80,7 +89,7 @@ std::string writeCrowdLevel(const fs::path& root, int count) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count) * 1.15f)));
     const float origin = -kSpacing * static_cast<float>(side - 1) / 2;
     int placed = 0;
-    for (int i = 0; placed < count && i < side * side * 2; ++i) {
+    for (int i = 0; placed < count && i < side * side * 4; ++i) {
         const float x = origin + kSpacing * static_cast<float>(i % side);
         const float z = origin + kSpacing * static_cast<float>(i / side);
         if (!free(x, z)) continue;
@@ -161,9 +170,9 @@ void runCrowd(benchmark::State& state, bool walking) {
     state.counters["enabled"] = static_cast<double>(
         std::count_if(copies.begin(), copies.end(), [](const auto* c) { return c->isActiveAndEnabled(); }));
     state.counters["lowest_y"] = lowest;
-    state.counters["characters"] = count;
+    state.counters["characters"] = static_cast<double>(copies.size());
     state.counters["per_character"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(copies.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["rss_mb"] = residentMegabytes();
     state.counters["errors"] = static_cast<double>(runtime->log().count(P::LogLevel::Error));
 }

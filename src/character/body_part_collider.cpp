@@ -46,7 +46,8 @@ bool BodyPartCollider::hearsTrigger(const P::Collider& own, const P::Collider& o
     const P::SceneObject& o = other.object();
     if (o.compareTag("Melee Collider") || o.compareTag("Fire")) return true;
     // Smoke and noise reach an enemy's volumes only.
-    if (!own.transform().root().object().getComponent<Scripts::EnemyController>()) return false;
+    if (onEnemy_ < 0) onEnemy_ = own.transform().root().object().getComponent<Scripts::EnemyController>() ? 1 : 0;
+    if (!onEnemy_) return false;
     return o.layer() == kSmokeLayer || other.transform().root().object().getComponent<Scripts::Controller>();
 }
 

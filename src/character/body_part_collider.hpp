@@ -56,6 +56,8 @@ private:
     void record(P::Collider& other, const char* type);
     void reportToEnemy(P::Collider& other, bool staying);
     std::int64_t recordedFrame_ = -1;
+    // Whether the volume's root is an enemy, found once: the broadphase asks often.
+    mutable signed char onEnemy_ = -1;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

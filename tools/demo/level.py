@@ -172,7 +172,10 @@ def crowd():
         for c in o.get("components", []):
             pos = o.get("position", [0, 0, 0])
             if c["type"] == "BoxCollider" and o["name"] != "Ground":
-                size = c.get("fields", {}).get("size", [1, 1, 1])
+                fields = c.get("fields", {})
+                size = fields.get("size", [1, 1, 1])
+                if fields.get("isTrigger") or pos[1] + size[1] / 2 < 0.05:
+                    continue  # walked on (grass, the road), not around
                 reach = max(size[0], size[2]) / 2 + 1.5
             elif c["type"] == "EnemyController":  # the burning barrel: keep out of its flames
                 reach = 4

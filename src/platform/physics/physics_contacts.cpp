@@ -20,6 +20,7 @@ struct Side {
     bool moves = false;    // on a rigid body (kinematic too) or a mover
     bool dynamic = false;  // on a non-kinematic rigid body
     bool listens = false;  // someone takes its contact calls
+    bool empty = false;    // a body without solid colliders: it stands for none
     std::uint32_t body = kNone;
 };
 
@@ -45,6 +46,7 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
     s.moves = true;
     s.dynamic = !w.bodies.items[index].kinematic;
     s.listens = w.bodies.items[index].listening;
+    s.empty = w.bodies.items[index].compound->getNumChildShapes() == 0;
     s.body = static_cast<std::uint32_t>(index);
     return s;
 }
@@ -52,6 +54,7 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
 // A trigger pair needs something that moves and someone to tell; a solid pair
 // needs a dynamic body.
 bool qualifies(const Side& a, const Side& b, bool& trigger) {
+    if (a.empty || b.empty) return false;  // its triggers are objects of their own
     if (a.body != kNone && a.body == b.body) return false;
     trigger = a.trigger || b.trigger;
     if (trigger) return (a.moves || b.moves) && (a.listens || b.listens);
