@@ -5,6 +5,8 @@
 #include "platform/component.hpp"
 #include "platform/transform.hpp"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,6 +17,28 @@ namespace Halvenmark::Fennick::Platform {
 struct ComponentType;
 template <class T>
 const ComponentType& componentType();
+
+namespace detail {
+// Whether a component is a T. Every instance of a registered type has that
+// type's dynamic type, so the answer is found by a cast once per type and then
+// remembered (a failing cast across shared libraries compares type names).
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        struct Slot {
+            const void* type = nullptr;
+            bool yes = false;
+        };
+        static std::array<Slot, 64> slots;
+        const void* type = &c->type();
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+        if (slot.type != type) slot = {type, dynamic_cast<T*>(c) != nullptr};
+        return slot.yes ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
 
 class SceneObject : public Object {
 public:
@@ -54,13 +78,13 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     void getComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     }
     template <class T>
     std::vector<T*> getComponents() const {
