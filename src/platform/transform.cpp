@@ -90,11 +90,31 @@ std::uint64_t Transform::changeStamp() const {
     return stamp_;
 }
 
+namespace {
+// a * b for affine matrices (last row 0, 0, 0, 1): a bone chain is updated often.
+Mat4 affineProduct(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        const Vec4& bc = b[c];
+        r[c] = a[0] * bc.x + a[1] * bc.y + a[2] * bc.z;
+        r[c].w = 0;
+    }
+    r[3] += a[3];
+    r[3].w = 1;
+    return r;
+}
+}  // namespace
+
 void Transform::updateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    // Translation * rotation * scale, built directly.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1);
     if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
+        world_ = affineProduct(parent_->localToWorldMatrix(), local);
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     } else {
         world_ = local;

@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -321,9 +322,7 @@ struct LeafVisitor : btDbvt::ICollide {
         visit(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(leaf->data)));
     }
 };
-inline bool treeWanted(int tree, std::uint64_t inUse, std::uint32_t mask, bool triggers) {
-    return ((inUse >> tree) & 1u) && (layerBit(tree / 2) & mask) && (triggers || tree % 2 == 0);
-}
+
 }  // namespace PhysicsDetail
 
 template <class Visit>
@@ -335,11 +334,10 @@ void PhysicsWorld::Impl::sweepLeaves(const Vec3& from, const Vec3& dir, float le
     unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     const btVector3 origin = toBt(from), end = toBt(from + dir * length);
     LeafVisitor<Visit> visitor(visit);
-    for (int t = 0; t < kQueryTrees; ++t)
-        if (treeWanted(t, queryTreesInUse, mask, triggers))
-            queryTrees[static_cast<std::size_t>(t)].rayTestInternal(queryTrees[static_cast<std::size_t>(t)].m_root,
-                                                                    origin, end, inverse, signs, length, toBt(lo),
-                                                                    toBt(hi), queryStack, visitor);
+    for (std::uint64_t rest = queryTreesInUse & colliderKinds(mask, triggers); rest; rest &= rest - 1) {
+        const btDbvt& tree = queryTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+        tree.rayTestInternal(tree.m_root, origin, end, inverse, signs, length, toBt(lo), toBt(hi), queryStack, visitor);
+    }
 }
 
 template <class Visit>
@@ -348,10 +346,10 @@ void PhysicsWorld::Impl::boundsLeaves(const Vec3& mn, const Vec3& mx, std::uint3
     using namespace PhysicsDetail;
     const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(mn), toBt(mx));
     LeafVisitor<Visit> visitor(visit);
-    for (int t = 0; t < kQueryTrees; ++t)
-        if (treeWanted(t, queryTreesInUse, mask, triggers))
-            queryTrees[static_cast<std::size_t>(t)].collideTV(queryTrees[static_cast<std::size_t>(t)].m_root, volume,
-                                                              visitor);
+    for (std::uint64_t rest = queryTreesInUse & colliderKinds(mask, triggers); rest; rest &= rest - 1) {
+        const btDbvt& tree = queryTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+        tree.collideTV(tree.m_root, volume, visitor);
+    }
 }
 
 }  // namespace Halvenmark::Fennick::Platform

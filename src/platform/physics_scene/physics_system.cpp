@@ -84,14 +84,7 @@ int bucketOf(const Collider& c) { return c.object().layer() * 2 + (c.isTrigger ?
 }  // namespace
 
 std::uint64_t PhysicsSystem::bucketsFor(std::uint32_t layerMask, bool triggers) {
-    // Layer i's solid colliders are bit 2i, its triggers bit 2i + 1.
-    std::uint64_t x = layerMask;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
-    x = (x | (x << 2)) & 0x3333333333333333ull;
-    x = (x | (x << 1)) & 0x5555555555555555ull;
-    return triggers ? x | (x << 1) : x;
+    return colliderKinds(layerMask, triggers);
 }
 
 void PhysicsSystem::watch(Transform& t, Collider* c, RigidBody* b) {
