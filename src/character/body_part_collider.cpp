@@ -42,6 +42,12 @@ void BodyPartCollider::onTriggerStay(P::Collider& other) {
 
 void BodyPartCollider::onTriggerExit(P::Collider& other) { reportToEnemy(other, false); }
 
+P::Component::TriggerTags BodyPartCollider::triggerTags() const {
+    // An enemy's volume hears smoke and characters too, whatever their tags.
+    if (transform().root().object().getComponent<Scripts::EnemyController>()) return {};
+    return {false, {"Fire", "Melee Collider"}};
+}
+
 bool BodyPartCollider::hearsTrigger(const P::Collider& own, const P::Collider& other) const {
     const P::SceneObject& o = other.object();
     if (o.compareTag("Melee Collider") || o.compareTag("Fire")) return true;

@@ -43,6 +43,7 @@ public:
     void onTriggerExit(P::Collider& other) override;
     // Fire and melee volumes; on an enemy, also smoke and what belongs to a character.
     bool hearsTrigger(const P::Collider& own, const P::Collider& other) const override;
+    TriggerTags triggerTags() const override;
 
     // Forgets the recorded contact.
     void ClearContact();

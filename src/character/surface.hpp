@@ -60,6 +60,7 @@ public:
     void onTriggerExit(P::Collider& other) override;
     // Grass hears characters and enemies (not a character's noise sphere).
     bool hearsTrigger(const P::Collider& own, const P::Collider& other) const override;
+    TriggerTags triggerTags() const override { return {Grass, {}}; }
 
 private:
     void changeGrass(P::Collider& other, int change);

@@ -48,6 +48,14 @@ public:
     // other cost nothing. Answer from what stays put: tags, layers, names and
     // components of the objects involved.
     virtual bool hearsTrigger(const Collider& /*own*/, const Collider& /*other*/) const { return true; }
+    // The tags of the colliders whose trigger contacts can matter to it at
+    // all (or any tag). A first sieve the broadphase applies at no cost;
+    // hearsTrigger decides about what passes it.
+    struct TriggerTags {
+        bool any = true;
+        std::vector<std::string_view> tags;
+    };
+    virtual TriggerTags triggerTags() const { return {}; }
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
     virtual void onCollisionStay(const Collision& /*collision*/) {}
     virtual void onCollisionExit(const Collision& /*collision*/) {}

@@ -291,7 +291,8 @@ MoverHandle PhysicsWorld::createMover(const MoverDesc& d, std::string* error) {
     c.height = d.height;
     c.axis = 1;
     c.layer = d.layer;
-    c.listening = d.listening;
+    c.marks = d.marks;
+    c.hears = d.hears;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;

@@ -173,8 +173,8 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     b.solidLayers = 0;
-    const bool wasListening = b.listening;
-    b.listening = false;
+    const std::uint64_t wasHearing = b.hears, wasMarked = b.marks;
+    b.hears = b.marks = 0;
     for (ColliderHandle h : b.colliders) {
         ColliderRecord* c = colliders.get(h);
         if (!c) continue;
@@ -182,7 +182,8 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
             c->childIndex = compound.getNumChildShapes();
             compound.addChildShape(shapeLocalTransform(*c), c->btShape.get());
             b.solidLayers |= layerBit(c->layer);
-            b.listening = b.listening || c->listening;
+            b.hears |= c->hears;
+            b.marks |= c->marks;
         } else {
             c->childIndex = -1;
         }
@@ -192,7 +193,7 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     for (ColliderHandle h : b.colliders)
         if (colliders.get(h)) refreshQueryLeaf(h.index);
     if (btBroadphaseProxy* proxy = b.rigid->getBroadphaseHandle()) {
-        if (b.listening && !wasListening) {
+        if ((b.hears & ~wasHearing) || (b.marks & ~wasMarked)) {
             // The broadphase only asks about new overlaps: re-adding lets it ask again.
             world->removeRigidBody(b.rigid.get());
             addBodyToWorld(bodyIndex);
@@ -293,7 +294,8 @@ ColliderHandle PhysicsWorld::createCollider(const ColliderDesc& d, std::string* 
     c.layer = d.layer;
     c.trigger = d.trigger;
     c.enabled = d.enabled;
-    c.listening = d.listening;
+    c.marks = d.marks;
+    c.hears = d.hears;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;
@@ -389,14 +391,28 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
     return true;
 }
 
-bool PhysicsWorld::setColliderListening(ColliderHandle h, bool listening) {
+bool PhysicsWorld::setColliderHearing(ColliderHandle h, std::uint64_t marksHeard) {
     ColliderRecord* c = impl_->colliders.get(h);
     if (!c) return false;
-    if (c->listening == listening) return true;
-    c->listening = listening;
+    if (c->hears == marksHeard) return true;
+    c->hears = marksHeard;
     // The broadphase decides about pairs when overlaps begin: re-adding lets it decide again.
     impl_->refreshCollider(h.index);
     return true;
+}
+
+bool PhysicsWorld::setColliderMarks(ColliderHandle h, std::uint64_t marks) {
+    ColliderRecord* c = impl_->colliders.get(h);
+    if (!c) return false;
+    if (c->marks == marks) return true;
+    c->marks = marks;
+    impl_->refreshCollider(h.index);
+    return true;
+}
+
+std::uint64_t PhysicsWorld::hearing(ColliderHandle h) const {
+    const ColliderRecord* c = impl_->colliders.get(h);
+    return c ? c->hears : 0;
 }
 
 void PhysicsWorld::setTriggerInterest(std::function<bool(std::uint64_t, std::uint64_t)> interest) {
@@ -413,10 +429,6 @@ bool PhysicsWorld::refreshPairs(ColliderHandle h) {
     return true;
 }
 
-bool PhysicsWorld::isListening(ColliderHandle h) const {
-    const ColliderRecord* c = impl_->colliders.get(h);
-    return c && c->listening;
-}
 
 bool PhysicsWorld::setColliderUserData(ColliderHandle h, std::uint64_t userData) {
     ColliderRecord* c = impl_->colliders.get(h);

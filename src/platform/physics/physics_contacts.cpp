@@ -19,7 +19,7 @@ struct Side {
     bool trigger = false;
     bool moves = false;    // on a rigid body (kinematic too) or a mover
     bool dynamic = false;  // on a non-kinematic rigid body
-    bool listens = false;  // someone takes its contact calls
+    std::uint64_t marks = 0, hears = 0;  // what it is; what its listeners care about
     bool empty = false;    // a body without solid colliders: it stands for none
     std::uint32_t body = kNone;
 };
@@ -31,7 +31,8 @@ Side colliderSide(const PhysicsWorld::Impl& w, std::uint32_t index) {
     s.body = c.body;
     s.moves = c.body != kNone || c.mover != kNone;
     s.dynamic = c.body != kNone && !w.bodies.items[c.body].kinematic;
-    s.listens = c.listening;
+    s.marks = c.marks;
+    s.hears = c.hears;
     return s;
 }
 
@@ -45,7 +46,8 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
     Side s;
     s.moves = true;
     s.dynamic = !w.bodies.items[index].kinematic;
-    s.listens = w.bodies.items[index].listening;
+    s.marks = w.bodies.items[index].marks;
+    s.hears = w.bodies.items[index].hears;
     s.empty = w.bodies.items[index].compound->getNumChildShapes() == 0;
     s.body = static_cast<std::uint32_t>(index);
     return s;
@@ -57,7 +59,7 @@ bool qualifies(const Side& a, const Side& b, bool& trigger) {
     if (a.empty || b.empty) return false;  // its triggers are objects of their own
     if (a.body != kNone && a.body == b.body) return false;
     trigger = a.trigger || b.trigger;
-    if (trigger) return (a.moves || b.moves) && (a.listens || b.listens);
+    if (trigger) return (a.moves || b.moves) && ((a.hears & b.marks) || (b.hears & a.marks));
     return a.dynamic || b.dynamic;
 }
 

@@ -77,7 +77,8 @@ struct ColliderRecord {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
-    bool listening = true;
+    std::uint64_t marks = 1;
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
     std::uint64_t sequence = 0;
 
@@ -111,7 +112,8 @@ struct BodyRecord {
     float angularDrag = 0.05f;
     std::uint64_t userData = 0;
     std::uint32_t solidLayers = 0;  // layer bits of the compound's children
-    bool listening = false;         // one of the compound's children listens
+    std::uint64_t marks = 0;        // of the compound's children
+    std::uint64_t hears = 0;
 
     std::vector<ColliderHandle> colliders;  // creation order
     std::vector<std::uint32_t> joints;

@@ -68,8 +68,10 @@ struct ColliderDesc {
     int layer = 0;         // 0..31
     bool trigger = false;
     bool enabled = true;
-    // Someone takes this collider's contact calls; see PhysicsWorld::setColliderListening.
-    bool listening = true;
+    // What the collider is (bits the caller gives meaning, such as its tag)
+    // and what its listeners hear; see PhysicsWorld::setColliderHearing.
+    std::uint64_t marks = 1;
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
 
     // World pose of a static collider.
@@ -129,7 +131,8 @@ struct MoverDesc {
     float minMoveDistance = 0.001f;
     int layer = 0;
     std::uint32_t collisionMask = kAllLayers;  // layers that block it
-    bool listening = true;                     // as ColliderDesc::listening
+    std::uint64_t marks = 1;                   // as ColliderDesc
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
 };
 

@@ -65,11 +65,18 @@ public:
     bool setColliderEnabled(ColliderHandle collider, bool enabled);
     bool setColliderTrigger(ColliderHandle collider, bool trigger);
     bool setColliderLayer(ColliderHandle collider, int layer);
-    // Trigger pairs form only where at least one of the two colliders listens
-    // (someone takes its contact calls); every collider listens until told
-    // otherwise. Solid pairs always form: they push bodies apart.
-    bool setColliderListening(ColliderHandle collider, bool listening);
-    bool isListening(ColliderHandle collider) const;
+    // Trigger pairs form only where one collider hears what the other is: a
+    // collider's marks are bits the caller gives meaning (its tag, say), and
+    // it hears the marks its listeners care about (0: it has none; every
+    // collider hears everything until told otherwise). Solid pairs always
+    // form: they push bodies apart.
+    bool setColliderHearing(ColliderHandle collider, std::uint64_t marksHeard);
+    bool setColliderMarks(ColliderHandle collider, std::uint64_t marks);
+    std::uint64_t hearing(ColliderHandle collider) const;
+    bool setColliderListening(ColliderHandle collider, bool listening) {
+        return setColliderHearing(collider, listening ? ~std::uint64_t(0) : 0);
+    }
+    bool isListening(ColliderHandle collider) const { return hearing(collider) != 0; }
     // Asked, when two single colliders (a trigger among them, not the solid
     // part of a body) begin to overlap, whether anyone cares about their
     // contact; false keeps the pair from forming. The answer should rest on

@@ -112,10 +112,13 @@ private:
     void syncBody(RigidBody& b);
     void attach(Collider& c, RigidBody& b);
     void detach(Collider& c);
-    bool listens(const Collider& c) const;
+    // The marks of the tags its listeners hear (0: none listens; all: any tag).
+    std::uint64_t hearing(const Collider& c) const;
+    // A tag as one bit of a collider's marks (tags past the 63rd share the last).
+    static std::uint64_t markOf(std::string_view tag);
+    void hearMore(Collider& c);
     // Whether a listener of `own` (its object's, or its body's) hears `other`.
     bool hears(const Collider& own, const Collider& other) const;
-    void refreshPairsOf(SceneObject& object);
     void dispatch(const ContactEvent& e);
     void endPair(ColliderHandle a, ColliderHandle b, bool trigger);
     void deliverTrigger(Collider& self, Collider& other, ContactKind kind);

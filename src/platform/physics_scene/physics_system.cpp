@@ -6,6 +6,7 @@
 #include "platform/scene_object.hpp"
 
 #include <algorithm>
+#include <map>
 #include <bit>
 #include <nlohmann/json.hpp>
 
@@ -135,27 +136,41 @@ void PhysicsSystem::objectRelayered(SceneObject& object) {
     rebucket(object.transform());
 }
 
-bool PhysicsSystem::listens(const Collider& c) const {
-    auto hears = [](const SceneObject& o) {
-        for (const auto& comp : o.components())
-            if (comp->type().hooks & HookTrigger) return true;
-        return false;
+std::uint64_t PhysicsSystem::markOf(std::string_view tag) {
+    static std::map<std::string, int, std::less<>> bits;
+    auto it = bits.find(tag);
+    if (it == bits.end()) it = bits.emplace(std::string(tag), std::min<int>(static_cast<int>(bits.size()), 63)).first;
+    return std::uint64_t(1) << it->second;
+}
+
+std::uint64_t PhysicsSystem::hearing(const Collider& c) const {
+    std::uint64_t heard = 0;
+    auto listenersOf = [&](const SceneObject& o) {
+        for (const auto& comp : o.components()) {
+            if (!(comp->type().hooks & HookTrigger)) continue;
+            const Component::TriggerTags tags = comp->triggerTags();
+            if (tags.any) heard = ~std::uint64_t(0);
+            for (std::string_view t : tags.tags) heard |= markOf(t);
+        }
     };
-    if (hears(c.object())) return true;
-    RigidBody* b = c.body_;
-    return b && &b->object() != &c.object() && hears(b->object());
+    listenersOf(c.object());
+    if (RigidBody* b = c.body_; b && &b->object() != &c.object()) listenersOf(b->object());
+    return heard;
+}
+
+void PhysicsSystem::hearMore(Collider& c) {
+    // A collider keeps what it heard once; a listener that goes only costs pairs.
+    if (!c.handle_.isSet()) return;
+    const std::uint64_t now = world_.hearing(c.handle_), heard = hearing(c);
+    if (heard & ~now) world_.setColliderHearing(c.handle_, now | heard);
 }
 
 void PhysicsSystem::listenerAdded(SceneObject& object) {
-    // A collider keeps listening once it has; a listener that goes only costs pairs.
-    auto refresh = [&](Collider& c) {
-        if (c.handle_.isSet() && !world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
-    };
     Mirrored* m = mirroredAt(object.transform());
     if (!m) return;
-    for (Collider* c : m->colliders) refresh(*c);
+    for (Collider* c : m->colliders) hearMore(*c);
     if (RigidBody* b = m->body)
-        for (Collider* c : b->attached_) refresh(*c);
+        for (Collider* c : b->attached_) hearMore(*c);
 }
 
 void PhysicsSystem::componentAdded(Component& c) {
@@ -173,13 +188,11 @@ bool PhysicsSystem::hears(const Collider& own, const Collider& other) const {
     return b && &b->object() != &own.object() && any(b->object());
 }
 
-void PhysicsSystem::refreshPairsOf(SceneObject& object) {
+void PhysicsSystem::objectRetagged(SceneObject& object) {
     if (Mirrored* m = mirroredAt(object.transform()))
         for (Collider* c : m->colliders)
-            if (c->handle_.isSet()) world_.refreshPairs(c->handle_);
+            if (c->handle_.isSet()) world_.setColliderMarks(c->handle_, markOf(object.tag()));
 }
-
-void PhysicsSystem::objectRetagged(SceneObject& object) { refreshPairsOf(object); }
 
 void PhysicsSystem::add(Collider& c) {
     if (!c.handle_.isSet()) {
@@ -190,7 +203,8 @@ void PhysicsSystem::add(Collider& c) {
         d.scale = t.lossyScale();
         d.layer = c.object().layer();
         d.trigger = c.isTrigger;
-        d.listening = listens(c);
+        d.marks = markOf(c.object().tag());
+        d.hears = hearing(c);
         d.userData = userDataOf(c);
         if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
             MoverDesc m;
@@ -205,7 +219,8 @@ void PhysicsSystem::add(Collider& c) {
             m.layer = c.object().layer();
             // Movers are blocked by the environment, not by characters' own volumes.
             m.collisionMask = kAllLayers;
-            m.listening = d.listening;
+            m.marks = d.marks;
+            m.hears = d.hears;
             m.userData = d.userData;
             std::string error;
             mover->mover_ = world_.createMover(m, &error);
@@ -244,7 +259,7 @@ void PhysicsSystem::attach(Collider& c, RigidBody& b) {
     c.body_ = &b;
     b.attached_.push_back(&c);
     rebucket(b.transform());
-    if (!world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
+    hearMore(c);
 }
 
 void PhysicsSystem::detach(Collider& c) {

@@ -27,6 +27,7 @@ public:
 class FireLog : public ContactLog {
 public:
     bool hearsTrigger(const Collider&, const Collider& other) const override { return other.object().compareTag("Fire"); }
+    TriggerTags triggerTags() const override { return {false, {"Fire"}}; }
 };
 
 }  // namespace
