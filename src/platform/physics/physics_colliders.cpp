@@ -105,6 +105,7 @@ void PhysicsWorld::Impl::removeFromBullet(std::uint32_t index) {
         world->removeCollisionObject(c.object.get());
         c.inWorld = false;
     }
+    c.standalone = false;
     refreshQueryLeaf(index);
 }
 
@@ -115,6 +116,7 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
         refreshQueryLeaf(index);
         return;
     }
+    c.standalone = true;
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c.object;
     o.setCollisionShape(c.btShape.get());
@@ -130,8 +132,11 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
         o.forceActivationState(ISLAND_SLEEPING);
     }
     o.setWorldTransform(colliderWorldTransform(c));
-    world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), c.trigger ? kTriggerProxyFlag : 0);
-    c.inWorld = true;
+    // Triggers stay out of Bullet's world: their pairs are found by their listeners (findTriggerPairs).
+    if (!c.trigger) {
+        world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), 0);
+        c.inWorld = true;
+    }
     refreshQueryLeaf(index);
 }
 
@@ -143,10 +148,12 @@ void PhysicsWorld::Impl::refreshCollider(std::uint32_t index) {
 
 void PhysicsWorld::Impl::placeCollider(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
-    if (c.inWorld) {
+    if (c.standalone) {
         c.object->setWorldTransform(colliderWorldTransform(c));
-        refreshBounds(c.object.get());
-        if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
+        if (c.inWorld) {
+            refreshBounds(c.object.get());
+            if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
+        }
     } else if (c.childIndex >= 0 && c.body != kNone) {
         BodyRecord& b = bodies.items[c.body];
         b.compound->updateChildTransform(c.childIndex, shapeLocalTransform(c), true);
@@ -217,9 +224,9 @@ void PhysicsWorld::Impl::syncBodyTriggers(std::uint32_t bodyIndex) {
     for (ColliderHandle h : bodies.items[bodyIndex].colliders) {
         ColliderRecord* c = colliders.get(h);
         if (!c) continue;
-        if (c->inWorld) {
+        if (c->standalone) {
             c->object->setWorldTransform(colliderWorldTransform(*c));
-            refreshBounds(c->object.get());
+            if (c->inWorld) refreshBounds(c->object.get());
         }
         refreshQueryLeaf(h.index);
     }
@@ -422,7 +429,7 @@ void PhysicsWorld::setTriggerInterest(std::function<bool(std::uint64_t, std::uin
 bool PhysicsWorld::refreshPairs(ColliderHandle h) {
     ColliderRecord* c = impl_->colliders.get(h);
     if (!c) return false;
-    if (c->inWorld) {
+    if (c->standalone) {
         impl_->removeFromBullet(h.index);
         impl_->insertIntoBullet(h.index);
     }
@@ -461,8 +468,8 @@ bool PhysicsWorld::setSphereRadius(ColliderHandle h, float radius) {
     c->radius = radius;
     auto* sphere = static_cast<btSphereShape*>(c->btShape.get());
     sphere->setUnscaledRadius(std::max(kMinDimension, radius * maxComponent(glm::abs(c->scale))));
-    if (c->inWorld) {
-        w.refreshBounds(c->object.get());
+    if (c->standalone) {
+        if (c->inWorld) w.refreshBounds(c->object.get());
     } else if (c->childIndex >= 0) {
         BodyRecord& b = w.bodies.items[c->body];
         b.compound->updateChildTransform(c->childIndex, w.shapeLocalTransform(*c), true);

@@ -8,6 +8,7 @@
 #include "platform/physics/physics_internal.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -88,6 +89,60 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
 
 bool PhysicsWorld::Impl::pairQualifies(std::uint32_t a, std::uint32_t b, bool& trigger) const {
     return qualifies(colliderSide(*this, a), colliderSide(*this, b), trigger);
+}
+
+namespace {
+// Bullet keeps a pair while its shapes are this close; a trigger pair ends as late.
+constexpr float kKeepTouching = 0.02f;
+}  // namespace
+
+void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
+    out.clear();
+    auto touchedBefore = [&](std::uint64_t seqA, std::uint64_t seqB) {
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair(seqA, seqB),
+                                   [](const PairState& p, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                                       return p.seqA != k.first ? p.seqA < k.first : p.seqB < k.second;
+                                   });
+        return it != pairs.end() && it->seqA == seqA && it->seqB == seqB && it->trigger;
+    };
+    for (std::uint32_t i = 0; i < colliders.items.size(); ++i) {
+        const ColliderRecord& l = colliders.items[i];
+        if (!l.alive || !l.hears || !l.queryLeaf) continue;
+        const btDbvtVolume volume = l.queryLeaf->volume;
+        auto visit = [&](std::uint32_t j) {
+            if (j == i) return;
+            const ColliderRecord& x = colliders.items[j];
+            if (!l.trigger && !x.trigger) return;  // solid pairs are Bullet's
+            // Each hears the other: the one created first reports the pair.
+            if ((x.hears & l.marks) && x.sequence < l.sequence) return;
+            bool trigger = false;
+            if (!pairQualifies(i, j, trigger) || !trigger) return;
+            if (triggerInterest && !triggerInterest(l.userData, x.userData)) return;
+            const bool first = l.sequence < x.sequence;
+            const std::uint32_t a = first ? i : j, b = first ? j : i;
+            const ColliderRecord& ca = colliders.items[a];
+            const ColliderRecord& cb = colliders.items[b];
+            if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0)) return;
+            PairState p;
+            p.seqA = ca.sequence;
+            p.seqB = cb.sequence;
+            p.trigger = true;
+            p.a = colliderHandle(a);
+            p.b = colliderHandle(b);
+            p.userDataA = ca.userData;
+            p.userDataB = cb.userData;
+            p.bodyA = ca.body != kNone ? bodyHandle(ca.body) : BodyHandle{};
+            p.bodyB = cb.body != kNone ? bodyHandle(cb.body) : BodyHandle{};
+            p.firstPoint = static_cast<std::uint32_t>(points.size());
+            out.push_back(p);
+        };
+        LeafVisitor<decltype(visit)> visitor(visit);
+        for (std::uint64_t rest = markTreesInUse & l.hears; rest; rest &= rest - 1) {
+            const btDbvt& tree = markTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+            tree.collideTV(tree.m_root, volume, visitor);
+        }
+    }
+    std::sort(out.begin(), out.end(), pairLess);
 }
 
 Vec3 PhysicsWorld::Impl::colliderVelocity(std::uint32_t index) const {
@@ -171,6 +226,15 @@ void PhysicsWorld::Impl::collectContacts() {
             pairsNext.push_back(p);
         }
         i = end;
+    }
+
+    // Trigger pairs come from their listeners, merged in pair order.
+    findTriggerPairs(triggerPairs);
+    if (!triggerPairs.empty()) {
+        const std::size_t solid = pairsNext.size();
+        pairsNext.insert(pairsNext.end(), triggerPairs.begin(), triggerPairs.end());
+        std::inplace_merge(pairsNext.begin(), pairsNext.begin() + static_cast<std::ptrdiff_t>(solid), pairsNext.end(),
+                           pairLess);
     }
 
     events.clear();

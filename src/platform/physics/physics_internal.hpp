@@ -92,11 +92,14 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;  // standalone object; none for a body's solid child
-    bool inWorld = false;                       // standalone object added to the world
+    bool standalone = false;                    // its object stands where it is (enabled, not a body's solid child)
+    bool inWorld = false;                       // that object is in Bullet's world (solid ones only)
     int childIndex = -1;                        // index in the body's compound
 
     btDbvtNode* queryLeaf = nullptr;  // in the query tree of its layer and kind
     int queryTree = -1;
+    btDbvtNode* markLeaf = nullptr;  // in the tree of its (lowest) mark, where listeners look
+    int markTree = -1;
 };
 
 struct BodyRecord {
@@ -214,6 +217,7 @@ struct PhysicsWorld::Impl {
     // Contacts
     std::vector<PhysicsDetail::PairState> pairs;      // touching after the last step, sorted
     std::vector<PhysicsDetail::PairState> pairsNext;  // scratch
+    std::vector<PhysicsDetail::PairState> triggerPairs;  // scratch
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
     struct RawPoint {
@@ -233,6 +237,13 @@ struct PhysicsWorld::Impl {
     std::array<btDbvt, kQueryTrees> queryTrees;
     std::uint64_t queryTreesInUse = 0;
     mutable btAlignedObjectArray<const btDbvtNode*> queryStack;
+    // The same colliders by the bit of their marks: a trigger listener looks
+    // for what it hears among the colliders that carry those marks only.
+    std::array<btDbvt, 64> markTrees;
+    std::uint64_t markTreesInUse = 0;
+    // Trigger pairs are found here, not by Bullet (triggers stay out of its world).
+    void findTriggerPairs(std::vector<PhysicsDetail::PairState>& out);
+    bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const;
 
     // Query scratch (mutable: queries are const but reuse storage)
     mutable std::vector<std::uint32_t> queryStamps;  // per collider index

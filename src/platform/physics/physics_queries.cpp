@@ -197,6 +197,22 @@ bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& 
     return touchesCollider(w, query, qt, index, -kStartOverlapTolerance);
 }
 
+}  // namespace
+
+bool PhysicsWorld::Impl::collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const {
+    const ColliderRecord& ca = colliders.items[a];
+    const ColliderRecord& cb = colliders.items[b];
+    if (ca.shape != ColliderShape::Mesh)
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(ca.btShape.get()), colliderWorldTransform(ca), b,
+                               tolerance);
+    if (cb.shape != ColliderShape::Mesh)
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(cb.btShape.get()), colliderWorldTransform(cb), a,
+                               tolerance);
+    return false;  // two meshes: static geometry never meets itself
+}
+
+namespace {
+
 // Runs an overlap of `shape` at `transform`; the colliders land in queryFound, in creation order.
 void overlap(Impl& w, const btConvexShape& shape, const btTransform& transform, const Filter& filter) {
     w.queryFound.clear();

@@ -14,6 +14,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -34,35 +35,52 @@ bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds) {
 
 }  // namespace
 
+namespace {
+
+// Keeps one leaf of a collider in the tree `tree` of `trees` (-1: in none).
+void placeLeaf(std::array<btDbvt, 64>& trees, std::uint64_t& inUse, btDbvtNode*& leaf, int& at, int tree,
+               const btDbvtVolume* bounds, std::uint32_t index) {
+    if (leaf && (at != tree || !bounds)) {
+        btDbvt& old = trees[static_cast<std::size_t>(at)];
+        old.remove(leaf);
+        if (!old.m_root) inUse &= ~(std::uint64_t(1) << at);
+        leaf = nullptr;
+        at = -1;
+    }
+    if (!bounds) return;
+    btDbvt& t = trees[static_cast<std::size_t>(tree)];
+    btDbvtVolume grown = *bounds;
+    grown.Expand(btVector3(kQueryMargin, kQueryMargin, kQueryMargin));
+    if (!leaf) {
+        leaf = t.insert(grown, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+        at = tree;
+        inUse |= std::uint64_t(1) << tree;
+    } else if (!leaf->volume.Contain(*bounds) || loose(leaf->volume, *bounds)) {
+        t.update(leaf, grown);
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
-    if (!c.queryLeaf) return;
-    btDbvt& tree = queryTrees[static_cast<std::size_t>(c.queryTree)];
-    tree.remove(c.queryLeaf);
-    if (!tree.m_root) queryTreesInUse &= ~(std::uint64_t(1) << c.queryTree);
-    c.queryLeaf = nullptr;
-    c.queryTree = -1;
+    placeLeaf(queryTrees, queryTreesInUse, c.queryLeaf, c.queryTree, -1, nullptr, index);
+    placeLeaf(markTrees, markTreesInUse, c.markLeaf, c.markTree, -1, nullptr, index);
 }
 
 void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
-    const bool present = c.alive && c.btShape && (c.inWorld || (c.body != kNone && c.childIndex >= 0));
-    const int tree = treeOf(c);
-    if (!present || (c.queryLeaf && c.queryTree != tree)) dropQueryLeaf(index);
-    if (!present) return;
+    const bool present = c.alive && c.btShape && (c.standalone || (c.body != kNone && c.childIndex >= 0));
+    if (!present) {
+        dropQueryLeaf(index);
+        return;
+    }
     btVector3 mn, mx;
     c.btShape->getAabb(colliderWorldTransform(c), mn, mx);
-    btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
-    btDbvt& t = queryTrees[static_cast<std::size_t>(tree)];
-    if (!c.queryLeaf) {
-        bounds.Expand(btVector3(kQueryMargin, kQueryMargin, kQueryMargin));
-        c.queryLeaf = t.insert(bounds, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
-        c.queryTree = tree;
-        queryTreesInUse |= std::uint64_t(1) << tree;
-    } else if (!c.queryLeaf->volume.Contain(bounds) || loose(c.queryLeaf->volume, bounds)) {
-        bounds.Expand(btVector3(kQueryMargin, kQueryMargin, kQueryMargin));
-        t.update(c.queryLeaf, bounds);
-    }
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
+    placeLeaf(queryTrees, queryTreesInUse, c.queryLeaf, c.queryTree, treeOf(c), &bounds, index);
+    const int mark = c.marks ? std::countr_zero(c.marks) : 0;
+    placeLeaf(markTrees, markTreesInUse, c.markLeaf, c.markTree, mark, &bounds, index);
 }
 
 // ---- Rays against one collider ------------------------------------------------
@@ -470,7 +488,7 @@ void PhysicsWorld::Impl::convexSweep(const btConvexShape& shape, const Vec3& fro
     sweepLeaves(from, dir, length, toVec(lo), toVec(hi), mask, triggers, [&](std::uint32_t index) {
         if (sink.m_closestHitFraction <= 0 || !sink.wants(index)) return;  // nothing can come nearer, or unwanted
         const ColliderRecord& c = colliders.items[index];
-        btCollisionObject* o = c.inWorld ? c.object.get() : bodies.items[c.body].rigid.get();
+        btCollisionObject* o = c.standalone ? c.object.get() : bodies.items[c.body].rigid.get();
         sink.current = index;
         if (half >= 0) {
             float at = 0;
