@@ -97,6 +97,7 @@ public:
         while (capacity < static_cast<int>(starts.size())) capacity *= 2;
         crowd_.reset(dtAllocCrowd());
         crowd_->init(capacity, 2.0f, const_cast<dtNavMesh*>(&mesh));  // Detour only reads it
+        // The API's settings, written out again: this side must not call into the API.
         dtObstacleAvoidanceParams params = *crowd_->getObstacleAvoidanceParams(0);
         const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 1, 3, 3};
         for (int i = 0; i < 4; ++i) {

@@ -398,23 +398,25 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
     return true;
 }
 
-bool PhysicsWorld::setColliderHearing(ColliderHandle h, std::uint64_t marksHeard) {
-    ColliderRecord* c = impl_->colliders.get(h);
+namespace {
+// Sets what decides about a collider's pairs; the broadphase decides when
+// overlaps begin, so the collider is put in again to let it decide anew.
+bool setPairBits(PhysicsWorld::Impl& w, ColliderHandle h, std::uint64_t ColliderRecord::*bits, std::uint64_t value) {
+    ColliderRecord* c = w.colliders.get(h);
     if (!c) return false;
-    if (c->hears == marksHeard) return true;
-    c->hears = marksHeard;
-    // The broadphase decides about pairs when overlaps begin: re-adding lets it decide again.
-    impl_->refreshCollider(h.index);
+    if (c->*bits == value) return true;
+    c->*bits = value;
+    w.refreshCollider(h.index);
     return true;
+}
+}  // namespace
+
+bool PhysicsWorld::setColliderHearing(ColliderHandle h, std::uint64_t marksHeard) {
+    return setPairBits(*impl_, h, &ColliderRecord::hears, marksHeard);
 }
 
 bool PhysicsWorld::setColliderMarks(ColliderHandle h, std::uint64_t marks) {
-    ColliderRecord* c = impl_->colliders.get(h);
-    if (!c) return false;
-    if (c->marks == marks) return true;
-    c->marks = marks;
-    impl_->refreshCollider(h.index);
-    return true;
+    return setPairBits(*impl_, h, &ColliderRecord::marks, marks);
 }
 
 std::uint64_t PhysicsWorld::hearing(ColliderHandle h) const {
