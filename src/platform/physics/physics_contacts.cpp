@@ -1,9 +1,12 @@
 // Contact events and the debug view.
 //
-// The pair rules decide twice: the broadphase filter keeps Bullet from
-// building pairs no rule could use, and after each step the touching pairs
-// read from Bullet's contact manifolds are checked again and compared with
-// the previous step's to give enter / stay / exit.
+// Solid pairs are Bullet's: its broadphase filter keeps it from building
+// pairs no rule could use, and after each step the touching pairs read from
+// its contact manifolds are checked again. Triggers stay out of its world:
+// after each step every collider that hears something looks for it among the
+// colliders that carry those marks (a hit volume that hears fire finds the
+// few fire volumes, not the crowd around it). Both lists, in pair order, are
+// compared with the previous step's to give enter / stay / exit.
 
 #include "platform/physics/physics_internal.hpp"
 

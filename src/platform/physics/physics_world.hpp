@@ -229,8 +229,10 @@ public:
     // ---- Contacts of the last step ------------------------------------------
     // Order: trigger enter, stay, exit, then collision enter, stay, exit; within
     // each kind by the creation order of the pair (a, then b).
-    // A pair counts as touching while Bullet keeps contact points for it (up
-    // to its contact threshold of 0.02 apart). Valid until the next step.
+    // A solid pair counts as touching while Bullet keeps contact points for it
+    // (up to its contact threshold of 0.02 apart); a trigger pair from when
+    // its shapes touch until they are 0.02 apart (trigger events carry no
+    // contact points). Valid until the next step.
     const std::vector<ContactEvent>& contactEvents() const;
     std::span<const ContactPoint> contactPoints(const ContactEvent& event) const;
 
