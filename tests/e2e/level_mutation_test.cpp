@@ -47,7 +47,7 @@ void copyTree(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 // One damaged file of the demo per round: the level, a character template, the
-// interface template or the project settings.
+// interface template, the project settings, a weapon template or a surface.
 TEST(LevelMutations, DamagedDemoFilesLoadOrFailCleanly) {
     Halvenmark::Fennick::Testing::TempAssets assets("fennick-mutation");
     const fs::path source = fs::path(FENNICK_SOURCE_DIR) / "assets";
@@ -58,7 +58,8 @@ TEST(LevelMutations, DamagedDemoFilesLoadOrFailCleanly) {
         std::vector<std::string> places;
     };
     std::vector<File> files;
-    for (const char* path : {"levels/demo.json", "templates/soldier.json", "ui/interface.json", "settings/project.json"}) {
+    for (const char* path : {"levels/demo.json", "templates/soldier.json", "ui/interface.json", "settings/project.json",
+                             "templates/weapons/rifle.json", "surfaces/wood.json"}) {
         std::ifstream in(source / path);
         std::stringstream text;
         text << in.rdbuf();

@@ -480,6 +480,10 @@ void AnimationController::runInverseKinematics() {
     });
     if (!anyListener) return;
     inst->beginIk(transform().position(), transform().rotation());
+    // The callbacks see this frame's animated pose on the bone objects (not
+    // last frame's solved one), so whatever hangs on a bone moves with the
+    // animation and a target kept on a bone never feeds its own solution back.
+    writePose(culledLastFrame_);
     ikActive_ = true;
     for (std::size_t l = 0; l < inst->ikLayers().size(); ++l) {
         ikLayer_ = inst->ikLayers()[l];

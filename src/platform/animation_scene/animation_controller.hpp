@@ -3,8 +3,9 @@
 // skeleton of its object. Bones are ordinary child objects, found by name;
 // every frame the animation system (phase 3) advances the controller, hands
 // root motion to the components of the same object, calls the operations its
-// clip events name, runs their inverse-kinematics calls per IK layer and
-// writes the pose onto the bone objects.
+// clip events name, runs their inverse-kinematics calls per IK layer (the
+// bone objects then hold this frame's animated pose) and writes the solved
+// pose onto the bone objects.
 //
 // The controller binds on first use: parameters, states and layers answer
 // from then on. Without a controller asset everything is inert (setters do

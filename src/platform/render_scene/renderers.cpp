@@ -151,6 +151,25 @@ Mat4 MeshRenderer::worldMatrix() const {
     return glm::scale(glm::translate(transform().localToWorldMatrix(), offset), size);
 }
 
+bool MeshRenderer::localBounds(Bounds& out) const {
+    Bounds unit;  // the shape at size 1
+    if (const Mesh* m = mesh.get()) {
+        unit = m->data().bounds();
+    } else {
+        switch (shape) {
+            case MeshShape::Box: unit.extents = Vec3(0.5f); break;
+            case MeshShape::Sphere: unit.extents = Vec3(0.5f); break;
+            case MeshShape::Capsule:
+            case MeshShape::Cylinder: unit.extents = Vec3(0.5f, 1, 0.5f); break;
+            case MeshShape::Plane: unit.extents = Vec3(5, 0, 5); break;
+            case MeshShape::Quad: unit.extents = Vec3(0.5f, 0.5f, 0); break;
+        }
+    }
+    out.center = offset + unit.center * size;
+    out.extents = glm::abs(unit.extents * size);
+    return true;
+}
+
 void MeshRenderer::draw(FrameContext& context) const {
     const MeshId id = mesh ? context.resources.mesh(*mesh) : meshId(builtinOf(shape));
     if (id == 0) return;
@@ -232,7 +251,7 @@ void ProjectorDecal::draw(FrameContext& context) const {
     const DrawMaterial m = drawMaterial(material.get(), color, context);
     Decal d;
     d.projector = glm::scale(transform().localToWorldMatrix(), Vec3(size, 1));
-    d.texture = m.texture;
+    d.texture = texture ? context.resources.texture(*texture) : m.texture;
     d.color = m.color;
     d.layer = object().layer();
     d.renderQueue = m.renderQueue >= 0 ? m.renderQueue : 2500;
