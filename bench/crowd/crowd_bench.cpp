@@ -8,6 +8,10 @@
 // 2.5 units apart, clear of the demo's boxes, so the density does not grow
 // with N. Counters: per_character (time per copy), rss_mb (resident memory
 // with the level running).
+//
+// FENNICK_CROWD_LONG_FRAMES=N adds BM_CrowdWalkingLong/1000: N frames of 1,000
+// walkers in one run, resident memory written to stderr every 600 frames and
+// its first, peak and last samples as counters (is memory flat over a long run?).
 
 #include "character/controller.hpp"
 #include "platform/engine.hpp"
@@ -16,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -138,8 +144,10 @@ void advance(P::Runtime& runtime, bool walking) {
 // The timed frames on their own, for profilers (valgrind --toggle-collect=*measuredFrame*).
 [[gnu::noinline]] void measuredFrame(P::Runtime& runtime, bool walking) { advance(runtime, walking); }
 
-void runCrowd(benchmark::State& state, bool walking) {
-    const int count = static_cast<int>(state.range(0));
+using Copies = std::vector<Halvenmark::Fennick::Scripts::Controller*>;
+
+// The crowd level of `count` copies loaded and warmed up; null (and the state skipped) on an error.
+std::unique_ptr<P::Runtime> startCrowd(benchmark::State& state, int count, bool walking, Copies& copies) {
     const fs::path& root = scratchAssets();
     const std::string level = writeCrowdLevel(root, count);
     P::RuntimeOptions options;
@@ -147,16 +155,22 @@ void runCrowd(benchmark::State& state, bool walking) {
     auto runtime = std::make_unique<P::Runtime>(options);
     if (auto error = runtime->loadLevel(level)) {
         state.SkipWithError(error->format().c_str());
-        return;
+        return nullptr;
     }
     // Every copy is the active character, as the game manager makes one of its own: all read the input.
-    std::vector<Halvenmark::Fennick::Scripts::Controller*> copies;
     for (auto* c : runtime->scene()->findObjectsOfType<Halvenmark::Fennick::Scripts::Controller>())
         if (c->object().name().rfind("Crowd ", 0) == 0) {
             c->ActiveCharacter = true;
             copies.push_back(c);
         }
     for (int i = 0; i < kWarmUpFrames; ++i) advance(*runtime, walking);
+    return runtime;
+}
+
+void runCrowd(benchmark::State& state, bool walking) {
+    Copies copies;
+    auto runtime = startCrowd(state, static_cast<int>(state.range(0)), walking, copies);
+    if (!runtime) return;
     std::vector<P::Vec3> start;
     for (auto* c : copies) start.push_back(c->transform().position());
     for (auto _ : state) measuredFrame(*runtime, walking);
@@ -179,6 +193,42 @@ void runCrowd(benchmark::State& state, bool walking) {
 
 void BM_CrowdStanding(benchmark::State& state) { runCrowd(state, false); }
 void BM_CrowdWalking(benchmark::State& state) { runCrowd(state, true); }
+
+constexpr int kSampleFrames = 600;
+
+void BM_CrowdWalkingLong(benchmark::State& state) {
+    Copies copies;
+    auto runtime = startCrowd(state, static_cast<int>(state.range(0)), true, copies);
+    if (!runtime) return;
+    const double first = residentMegabytes();
+    double peak = first;
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        measuredFrame(*runtime, true);
+        if (++frame % kSampleFrames != 0) continue;
+        state.PauseTiming();
+        const double now = residentMegabytes();
+        peak = std::max(peak, now);
+        std::fprintf(stderr, "frame %lld rss_mb %.1f\n", static_cast<long long>(frame), now);
+        state.ResumeTiming();
+    }
+    state.counters["rss_first_mb"] = first;
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["rss_last_mb"] = residentMegabytes();
+    state.counters["per_character"] = benchmark::Counter(
+        static_cast<double>(copies.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Registered only when asked for: it runs for minutes.
+[[maybe_unused]] const bool longRunRegistered = [] {
+    const char* frames = std::getenv("FENNICK_CROWD_LONG_FRAMES");
+    if (!frames || std::atoi(frames) <= 0) return false;
+    benchmark::RegisterBenchmark("BM_CrowdWalkingLong", BM_CrowdWalkingLong)
+        ->Arg(1000)
+        ->Iterations(std::atoi(frames))
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
 
