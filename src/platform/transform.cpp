@@ -85,6 +85,18 @@ void Transform::markDirty() {
     if (notifyChanges) onTransformChanged();
 }
 
+void Transform::localChanged() {
+    if (!dirty_) {
+        markDirty();
+        return;
+    }
+    // Already dirty: its descendants are dirty and queued and nobody has read
+    // its stamp since, so only the transform itself hears of this change (a
+    // bone written twice a frame no longer walks its children twice).
+    stamp_ = ++nextStamp;
+    if (notifyChanges) onTransformChanged();
+}
+
 std::uint64_t Transform::changeStamp() const {
     updateWorld();
     return stamp_;
@@ -158,21 +170,22 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+    if (p == localPosition_) return;  // nothing moves: nothing below is walked
     localPosition_ = p;
-    dirty_ = false;  // force the stamp and propagation even if already dirty
-    markDirty();
+    localChanged();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
-    dirty_ = false;
-    markDirty();
+    const Quat r = glm::normalize(q);
+    if (r == localRotation_) return;
+    localRotation_ = r;
+    localChanged();
 }
 
 void Transform::setLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
-    dirty_ = false;
-    markDirty();
+    localChanged();
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }

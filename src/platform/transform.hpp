@@ -127,6 +127,8 @@ protected:
 private:
     friend class TransformWatchList;
     void markDirty();
+    // After a write to the local pose.
+    void localChanged();
     void updateWorld() const;
 
     // What a change walks first, kept together right after the component's
