@@ -41,4 +41,6 @@ TEST(CrowdLevel, EveryCopyIsPlayable) {
         EXPECT_GT(glm::distance(copies[i]->transform().position(), start[i]), 0.5f) << copies[i]->object().name();
     }
     EXPECT_EQ(runtime.log().count(P::LogLevel::Error), 0);
+    for (const P::LogEntry& e : runtime.log().history())
+        if (e.level == P::LogLevel::Error) ADD_FAILURE() << e.message;
 }

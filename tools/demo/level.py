@@ -205,6 +205,8 @@ def crowd():
                 reach = max(size[0], size[2]) / 2 + 1.5
             elif c["type"] == "EnemyController":  # the burning barrel: keep out of its flames
                 reach = 4
+            elif c["type"] == "LevelManagerSc":  # a copy walking into an exit would load the next level
+                reach = 6
             else:
                 continue
             blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
