@@ -277,7 +277,9 @@ def enemy():
                              "InventoryAmmo": 24, "CurrentAmmo": 24, "UseReload": True}],
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
-                "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)}, **voice)},
+                "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health),
+                "blipMainTexture": "ui/textures/blip_enemy.png", "blipDeathTexture": "ui/textures/blip_dead.png"},
+                **voice)},
             # Out of every camera's view only the bones that logic reads are posed.
             {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False,

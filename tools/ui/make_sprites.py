@@ -225,6 +225,10 @@ def textures():
     texture("cursor_frame", 64, 64, lambda x, y: edge(ring_box(x, y)), (1, 0.85, 0.2, 1))
     texture("minimap_back", 64, 64, cover(disc(32, 32, 31.5)), (0.08, 0.1, 0.12, 0.85))
     texture("minimap_ring", 128, 128, cover(ring(64, 64, 60, 6)), (0.9, 0.9, 0.9, 1))
+    # Enemy blips on the minimap: alive, and the body until it is removed.
+    texture("blip_enemy", 32, 32, cover(disc(16, 16, 13)), (0.95, 0.2, 0.15, 1))
+    texture("blip_dead", 32, 32, cover(union(polygon([(6, 9), (9, 6), (26, 23), (23, 26)]),
+                                             polygon([(23, 6), (26, 9), (9, 26), (6, 23)]))), (0.6, 0.6, 0.6, 1))
 
     # A grid with a few blocks for the map picture.
     def grid(x, y):
