@@ -245,7 +245,7 @@ def world_canvas(oid, name, bars):
 
 def enemy():
     ids = Ids()
-    root, eyes, feet, weapon = ids(), ids(), ids(), ids()
+    root, eyes, feet, weapon, muzzle = ids(), ids(), ids(), ids(), ids()
     state_canvas, health_canvas, yellow, red, health = ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The eyes: sight and aim start here and look where the head looks.
@@ -254,7 +254,9 @@ def enemy():
         ("hand.R", {"id": weapon, "name": "Weapon", "position": [0.08, 0, 0.1],
                     "components": [{"type": "BoxCollider", "fields": {"size": [0.06, 0.12, 0.6]}},
                                    {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.06, 0.12, 0.6],
-                                                                       "color": [0.12, 0.12, 0.13, 1]}}]}),
+                                                                       "color": [0.12, 0.12, 0.13, 1]}}],
+                    # Bullets leave from the muzzle, just beyond the barrel's end.
+                    "children": [{"id": muzzle, "name": "Muzzle", "position": [0, 0.02, 0.34]}]}),
     ])
     hits = [clip_asset(n) for n in ("enemy_hit_body", "enemy_hit_head", "enemy_hit_legs")]
     looks = [clip_asset(n) for n in ("enemy_look_around", "enemy_look_back")]
@@ -273,8 +275,12 @@ def enemy():
                 "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
                 "directionObject": ref(eyes), "Weapon": ref(weapon),
                 "FeetAudioSource": ref(feet), "AudioSource": ref(root),
-                "Attacks": [{"AttackType": "Bullets", "Damage": 6, "Scatter": 0.6, "RateOfAttack": 0.4,
-                             "InventoryAmmo": 24, "CurrentAmmo": 24, "UseReload": True}],
+                # A rifle: single shots with tracers, a magazine of 12 and a reload.
+                "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.5, "RateOfAttack": 0.9,
+                             "InventoryAmmo": 12, "CurrentAmmo": 12, "UseReload": True,
+                             "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/shot.wav",
+                             "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"}}],
+                "trailMaterial": "effects/tracer.material.json",
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
                 "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health),
