@@ -239,6 +239,7 @@ private:
     void replayHandsAttack();
     void updateIndicators();
     void destroyCheckPoints();
+    void giveUpCover();
     void clearFightState();
     void releaseAgent();
     // The animation and rotation side of starting to move.

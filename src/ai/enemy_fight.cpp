@@ -246,7 +246,14 @@ void EnemyController::RandomMovementBehaviour() {
 
 void EnemyController::SetCoverPoint() {
     CoverPoint = AIHelper::GetCoverPoint(*this);
-    if (!CoverPoint || CoverPoint->position() == P::Vec3(0)) return;
+    if (!CoverPoint) return;
+    // A point at the world origin counts as none: it goes, and so does its cover.
+    if (CoverPoint->position() == P::Vec3(0)) {
+        destroy(&CoverPoint->object());
+        CoverPoint = nullptr;
+        currentCover = nullptr;
+        return;
+    }
     setCoverPoint = true;
     setDestination(CoverPoint->position());
     StartMovement();
@@ -256,18 +263,26 @@ void EnemyController::SetCoverPoint() {
     MovementPoint = nullptr;
 }
 
+void EnemyController::giveUpCover() {
+    reachedCoverPoint = setCoverPoint = false;
+    if (CoverPoint) destroy(&CoverPoint->object());
+    CoverPoint = nullptr;
+}
+
 void EnemyController::CheckCoverPoint() {
     AIHelper::Player* p = player();
-    if (!p || !currentCover) return;
+    if (!p) return;
+    // A cover destroyed meanwhile is given up.
+    if (!currentCover) {
+        giveUpCover();
+        return;
+    }
     const P::Vec3 playerAt = p->player->transform().position();
     const P::Vec3 coverAt = currentCover->transform().position();
     const float d = glm::distance(transform().position(), playerAt);
     if (std::abs(Helper::AngleBetween(currentCoverDirection, coverAt - playerAt)) > 60 ||
-        d > DistanceToSee * (attackDistancePercent + 10) / 100 || d < 10) {
-        reachedCoverPoint = setCoverPoint = false;
-        if (CoverPoint) destroy(&CoverPoint->object());
-        CoverPoint = nullptr;
-    }
+        d > firingRadius() || d < 10)
+        giveUpCover();
 }
 
 void EnemyController::CoverBehaviour() {
