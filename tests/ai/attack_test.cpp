@@ -24,8 +24,8 @@ class EnemyFight : public EnemyTest {
 protected:
     // The player at the origin and a perceiving enemy 8 units in front of it,
     // facing it, with muzzles at its eyes' height.
-    EnemyController* armed(int muzzles, std::function<void(AIHelper::EnemyAttack&)> edit = {}) {
-        player = spawn({}, [](Controller& t) { t.IdleNoise = 12; });
+    EnemyController* armed(int muzzles, std::function<void(AIHelper::EnemyAttack&)> edit = {}, float noise = 12) {
+        player = spawn({}, [&](Controller& t) { t.IdleNoise = noise; });
         if (!player) return nullptr;
         EnemyController* e = enemy({0, 0, 8}, 180, [&](EnemyController& t) {
             t.UseStates = false;
@@ -49,9 +49,10 @@ protected:
         }
         return e;
     }
-    // The same, holding still: its attacks are called directly.
+    // The same, holding still: its attacks are called directly. The player's
+    // noise sphere (radius 2) lies between muzzle and body: bullets pass it.
     EnemyController* held(int muzzles, std::function<void(AIHelper::EnemyAttack&)> edit = {}) {
-        EnemyController* e = armed(muzzles, std::move(edit));
+        EnemyController* e = armed(muzzles, std::move(edit), 2);
         if (e) e->setEnabled(false);
         return e;
     }

@@ -1,6 +1,7 @@
 // The enemy input scripts of the demo, end to end through the runner: the
 // player hides in tall grass while a patrol passes, is seen, is heard
-// sprinting, shoots an enemy dead, and burns to death in the barrel's flames.
+// sprinting, shoots an enemy dead, burns to death in the barrel's flames, is
+// shot dead by a rifleman, and watches a rifleman fight from cover.
 
 #include "support/program.hpp"
 #include "support/temp_assets.hpp"
@@ -211,4 +212,89 @@ TEST_F(EnemyScripts, ShotInLegChestAndHeadTheEnemyDiesAndIsReplaced) {
     EXPECT_EQ(count(ofEnemies(last, "EnemyController.@enabled"), false), 0) << "the body is gone";
     EXPECT_EQ(blips(last, "ui/textures/blip_dead.png"), 0) << "and its blip with it";
     EXPECT_EQ(blips(last, "ui/textures/blip_enemy.png"), static_cast<int>(before));
+}
+
+// Seen by the east patrol, the player stands and is shot: each hit takes the
+// rifle's 5 points whatever bone it meets, a hit marker points toward the
+// shooter, and at 0 the player dies by the enemy and the game-over menu opens.
+TEST_F(EnemyScripts, TheRiflemanShootsThePlayerDead) {
+    const auto lines = runScript("player_shot", 2100, dir,
+                                 ",HitMarker.angleBetweenEnemyAndPlayer,HitMarker.setPosition,Controller.@position,"
+                                 "EnemyController.@position,"
+                                 "RectangleTransform.@active");
+    ASSERT_EQ(lines.size(), 2100u);
+    int hits = 0, markers = 0;
+    std::size_t death = 0;
+    for (std::size_t f = 1; f < lines.size(); ++f) {
+        const double before = player(lines[f - 1], "PlayerHealth").get<double>();
+        const double now = player(lines[f], "PlayerHealth").get<double>();
+        if (now < before) {
+            ++hits;
+            EXPECT_NEAR(std::fmod(before - now, 5.0), 0.0, 1e-6) << "frame " << f;
+        }
+        if (now <= 0 && !death) death = f;
+        // The marker's direction is that of an attacking enemy from the player,
+        // against the camera's view (straight ahead along +z here).
+        const json& w = lines[f]["watch"];
+        if (death) continue;  // the dead forget their enemies; markers fade on
+        for (std::size_t n = 0; n < w["HitMarker.angleBetweenEnemyAndPlayer"].size(); ++n) {
+            if (w["HitMarker.setPosition"][n]["value"] != true) continue;  // placed on its first frame
+            const json& m = w["HitMarker.angleBetweenEnemyAndPlayer"][n];
+            ++markers;
+            const json& at = player(lines[f], "@position");
+            bool shooter = false;
+            for (std::size_t k = 0; k < w["EnemyController.State"].size(); ++k) {
+                if (w["EnemyController.State"][k]["value"] != 2) continue;
+                const json& e = w["EnemyController.@position"][k]["value"];
+                const double yaw = std::atan2(e[0].get<double>() - at[0].get<double>(),
+                                              e[2].get<double>() - at[2].get<double>()) * 180 / 3.14159265358979;
+                shooter = shooter || std::abs(yaw - m["value"].get<double>()) < 10;
+            }
+            EXPECT_TRUE(shooter) << "frame " << f << ": marker at " << m["value"];
+        }
+    }
+    EXPECT_GE(hits, 19);
+    EXPECT_GT(markers, 0);
+    ASSERT_GT(death, 0u);
+    EXPECT_EQ(player(lines[death], "KillerName"), "Enemy");
+    bool gameOver = false;
+    for (const json& r : lines.back()["watch"]["RectangleTransform.@active"])
+        gameOver = gameOver || (r["object"] == "Game Over Menu" && r["value"] == true);
+    EXPECT_TRUE(gameOver);
+}
+
+// The west rifleman fights from cover: alerted, it walks behind a crate,
+// crouches there, stands up after a while and shoots the player from it.
+TEST_F(EnemyScripts, TheCoverRiflemanHidesAndShootsFromBehindACrate) {
+    const auto lines = runScript("enemy_cover", 2000, dir,
+                                 ",EnemyController.useCovers,EnemyController.setCoverPoint,"
+                                 "EnemyController.reachedCoverPoint,AnimationController.@param.Crouch");
+    ASSERT_EQ(lines.size(), 2000u);
+    auto rifleman = [](const json& line, const char* field) {
+        const json& w = line["watch"];
+        for (std::size_t i = 0; i < w["EnemyController.useCovers"].size(); ++i)
+            if (w["EnemyController.useCovers"][i]["value"] == true)
+                return w[std::string("EnemyController.") + field][i]["value"];
+        return json();
+    };
+    auto crouching = [](const json& line) {
+        for (const json& a : line["watch"]["AnimationController.@param.Crouch"])
+            if (a["object"] == "Enemy" && a["value"] == true) return true;
+        return false;
+    };
+    int hidden = 0, shotsFromCover = 0, shotsHidden = 0;
+    for (const json& l : lines) {
+        const bool atCover = rifleman(l, "reachedCoverPoint") == true && rifleman(l, "setCoverPoint") == true;
+        const bool down = crouching(l);
+        hidden += atCover && down;
+        for (const json& s : l["sounds"])
+            if (s["clip"] == "shot" && s["object"] == "Enemy") {
+                shotsFromCover += atCover && !down;
+                shotsHidden += atCover && down;
+            }
+    }
+    EXPECT_GT(hidden, 120) << "it hides behind the crate for a while";
+    EXPECT_GE(shotsFromCover, 3) << "and shoots from it standing";
+    EXPECT_EQ(shotsHidden, 0) << "never while crouched";
+    EXPECT_LT(player(lines.back(), "PlayerHealth").get<double>(), 100);
 }

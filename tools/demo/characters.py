@@ -243,7 +243,8 @@ def world_canvas(oid, name, bars):
             "children": bars}
 
 
-def enemy():
+def enemy(file="templates/enemy.json", **settings):
+    """The demo enemy, a rifleman; `settings` change its EnemyController's (a variant)."""
     ids = Ids()
     root, eyes, feet, weapon, muzzle = ids(), ids(), ids(), ids(), ids()
     state_canvas, health_canvas, yellow, red, health = ids(), ids(), ids(), ids(), ids()
@@ -263,7 +264,7 @@ def enemy():
     voice = {k: "sounds/voices/" + v + ".wav" for k, v in
              {"phrase1": "noticed", "phrase2": "lost", "phrase3": "fight", "phrase4": "look",
               "phrase5": "give_up"}.items()}
-    write("templates/enemy.json", {"objects": [{
+    write(file, {"objects": [{
         "id": root, "name": "Enemy", "layer": "Enemy",
         "components": [
             {"type": "EnemyController", "fields": dict({
@@ -276,7 +277,7 @@ def enemy():
                 "directionObject": ref(eyes), "Weapon": ref(weapon),
                 "FeetAudioSource": ref(feet), "AudioSource": ref(root),
                 # A rifle: single shots with tracers, a magazine of 12 and a reload.
-                "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.5, "RateOfAttack": 0.9,
+                "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.25, "RateOfAttack": 0.9,
                              "InventoryAmmo": 12, "CurrentAmmo": 12, "UseReload": True,
                              "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/shot.wav",
                              "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"}}],
@@ -285,7 +286,7 @@ def enemy():
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
                 "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health),
                 "blipMainTexture": "ui/textures/blip_enemy.png", "blipDeathTexture": "ui/textures/blip_dead.png"},
-                **voice)},
+                **voice, **settings)},
             # Out of every camera's view only the bones that logic reads are posed.
             {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False,
@@ -321,3 +322,6 @@ def build():
     character("templates/heavy.json", "Heavy", speeds(3, 6, 1.5, 1.5), 0.75, 16,
               camera_offsets(0.6, 1.1, 0.7, 2.6, 0.5, 13))
     enemy()
+    # A rifleman that fights from cover: a cover must lie more than 15 units from the player and
+    # within its attack radius (sight range x attack percent / 100) of both, so it sees farther.
+    enemy("templates/enemy_cover.json", DistanceToSee=40, attackDistancePercent=60, useCovers=True)
