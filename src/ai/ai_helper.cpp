@@ -205,11 +205,11 @@ P::Transform* AIHelper::GetCoverPoint(EnemyController& script) {
     if (!p || !p->player || !scene) return nullptr;
     const float R = script.attackRadius();
     const P::Vec3 playerAt = p->player->transform().position();
+    // The common case, nothing to hide behind near the enemy, costs no query.
+    CoverSurfaces* covers = scene->findSystem<CoverSurfaces>();
+    if (!covers || !covers->anyNear(script.transform().position(), R)) return nullptr;
     static thread_local std::vector<P::Collider*> nearEnemy, nearPlayer;
     const std::span<P::Collider*> A = collidersNear(*scene, script.transform().position(), R, nearEnemy);
-    bool anyCover = false;
-    for (P::Collider* c : A) anyCover = anyCover || (c && coverSurface(*c));
-    if (!anyCover) return nullptr;  // the common case: nothing to hide behind here
     const std::span<P::Collider*> B = collidersNear(*scene, playerAt, R, nearPlayer);
 
     std::vector<EnemyController*> others;
