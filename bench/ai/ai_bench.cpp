@@ -86,6 +86,21 @@ void frame(Fight& f, Timing& t) {
     t.total += std::chrono::duration<double>(d - a).count();
 }
 
+// The soldier at the origin through a game manager with `ui` as its interface.
+S::Controller* spawnPlayer(P::Runtime& rt, P::Scene& scene, S::ProjectSettings& settings, P::SceneObject& soldier,
+                           P::SceneObject& ui) {
+    P::SceneObject* zone = scene.createObject("Spawn");
+    zone->transform().setLocalScale({0, 1, 0});
+    P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
+    auto* gm = gmObject->addComponent<S::GameManager>();
+    gm->projectSettings = &settings;
+    gm->UIManager = ui.getComponent<S::UIManager>();
+    gm->Characters.push_back({&soldier, zone->addComponent<S::SpawnZone>()});
+    scene.attach({gmObject});
+    rt.frame(kDt);
+    return gm->controllers.empty() ? nullptr : gm->controllers[0].get();
+}
+
 std::unique_ptr<Fight> makeFight(int count, bool behind, bool covers = false) {
     auto f = std::make_unique<Fight>();
     P::RuntimeOptions options;
@@ -114,17 +129,8 @@ std::unique_ptr<Fight> makeFight(int count, bool behind, bool covers = false) {
     P::SceneObject* ui = store.newDetachedObject("Interface");
     ui->addComponent<S::UIManager>();
     store.attach({ui});
-    P::SceneObject* zone = scene.createObject("Spawn");
-    zone->transform().setLocalScale({0, 1, 0});
-    P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
-    auto* gm = gmObject->addComponent<S::GameManager>();
-    gm->projectSettings = settings;
-    gm->UIManager = ui->getComponent<S::UIManager>();
-    gm->Characters.push_back({soldier, zone->addComponent<S::SpawnZone>()});
-    scene.attach({gmObject});
-    rt.frame(kDt);
-    if (gm->controllers.empty()) return nullptr;
-    f->player = gm->controllers[0].get();
+    f->player = spawnPlayer(rt, scene, *settings, *soldier, *ui);
+    if (!f->player) return nullptr;
 
     // A wedge of enemies 1.5 apart in front of the player's camera, or behind it.
     int placed = 0;
@@ -222,20 +228,11 @@ void BM_EnemyShot(benchmark::State& state) {
     }
     P::Scene& scene = rt.newEmptyScene("shot");
     box(scene, "Floor", {0, -0.5f, 0}, {60, 1, 60});
-    P::SceneObject* zone = scene.createObject("Spawn");
-    zone->transform().setLocalScale({0, 1, 0});
-    P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
-    auto* gm = gmObject->addComponent<S::GameManager>();
-    gm->projectSettings = settings;
-    gm->UIManager = ui->getComponent<S::UIManager>();
-    gm->Characters.push_back({soldier, zone->addComponent<S::SpawnZone>()});
-    scene.attach({gmObject});
-    rt.frame(kDt);
-    if (gm->controllers.empty()) {
+    S::Controller* player = spawnPlayer(rt, scene, *settings, *soldier, *ui);
+    if (!player) {
         state.SkipWithError("no player");
         return;
     }
-    S::Controller* player = gm->controllers[0].get();
     auto* e = scene.instantiate(*enemy, {0, 0, 10}, P::fromEuler(0, 180, 0))->getComponent<S::EnemyController>();
     for (int i = 0; i < 150; ++i) rt.frame(kDt);
     e->setEnabled(false);  // it holds still; the shots are called directly

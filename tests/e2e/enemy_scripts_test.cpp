@@ -63,6 +63,30 @@ const json& player(const json& line, const char* field) {
     return line["watch"][std::string("Controller.") + field][0]["value"];
 }
 
+bool gameOverShown(const json& line) {
+    for (const json& r : line["watch"]["RectangleTransform.@active"])
+        if (r["object"] == "Game Over Menu") return r["value"] == true;
+    return false;
+}
+
+// Horizontal distance of two trace positions.
+double apart(const json& p, const json& q) {
+    return std::hypot(p[0].get<double>() - q[0].get<double>(), p[2].get<double>() - q[2].get<double>());
+}
+
+// The eleven hit volumes of the body that stood at `at` lie on the floor.
+void expectRagdollOnFloor(const json& line, const json& at) {
+    int bones = 0;
+    for (const json& b : line["watch"]["BodyPartCollider.@position"]) {
+        const json& p = b["value"];
+        if (apart(p, at) > 1.5) continue;
+        ++bones;
+        EXPECT_GT(p[1].get<double>(), -0.05) << b["object"] << " stays above the floor";
+        EXPECT_LT(p[1].get<double>(), 0.5) << b["object"] << " has fallen";
+    }
+    EXPECT_EQ(bones, 11);
+}
+
 class EnemyScripts : public ::testing::Test {
 protected:
     Halvenmark::Fennick::Testing::TempAssets scratch{"fennick-enemy-scripts"};
@@ -111,28 +135,13 @@ TEST_F(EnemyScripts, TheBarrelsFlamesKillThePlayer) {
     EXPECT_EQ(player(lines[100], "PlayerHealth").get<double>(), 100);
     EXPECT_LE(player(lines.back(), "PlayerHealth").get<double>(), 0);
     EXPECT_EQ(player(lines.back(), "KillerName"), "Enemy");
-    auto gameOverShown = [](const json& line) {
-        for (const json& r : line["watch"]["RectangleTransform.@active"])
-            if (r["object"] == "Game Over Menu") return r["value"] == true;
-        return false;
-    };
     std::size_t death = 0;
     while (death < lines.size() && player(lines[death], "PlayerHealth").get<double>() > 0) ++death;
     ASSERT_LT(death + 120, lines.size());
     EXPECT_FALSE(gameOverShown(lines[death - 1]));
     EXPECT_TRUE(gameOverShown(lines[death + 1]));
     EXPECT_TRUE(gameOverShown(lines.back()));
-    const json& at = player(lines[death], "@position");
-    int bones = 0;
-    for (const json& b : lines[death + 120]["watch"]["BodyPartCollider.@position"]) {
-        const json& p = b["value"];
-        if (std::hypot(p[0].get<double>() - at[0].get<double>(), p[2].get<double>() - at[2].get<double>()) > 1.5)
-            continue;
-        ++bones;
-        EXPECT_GT(p[1].get<double>(), -0.05) << b["object"] << " stays above the floor";
-        EXPECT_LT(p[1].get<double>(), 0.5) << b["object"] << " has fallen";
-    }
-    EXPECT_EQ(bones, 11);
+    expectRagdollOnFloor(lines[death + 120], player(lines[death], "@position"));
 }
 
 // The player turns to an alerted enemy that stands facing him and shoots it
@@ -175,21 +184,11 @@ TEST_F(EnemyScripts, ShotInLegChestAndHeadTheEnemyDiesAndIsReplaced) {
     ASSERT_GT(deathFrame, 0) << "the head shot kills";
     const std::size_t v = static_cast<std::size_t>(victim);
     const json at = ofEnemies(lines[static_cast<std::size_t>(deathFrame)], "EnemyController.@position")[v];
-    const auto near = [&](const json& p) {
-        return std::hypot(p[0].get<double>() - at[0].get<double>(), p[2].get<double>() - at[2].get<double>()) < 1.5;
-    };
     const json& settled = lines[static_cast<std::size_t>(deathFrame) + 120];
-    int bones = 0;
-    for (const json& b : settled["watch"]["BodyPartCollider.@position"])
-        if (near(b["value"])) {
-            ++bones;
-            EXPECT_GT(b["value"][1].get<double>(), -0.05) << b["object"] << " stays above the floor";
-            EXPECT_LT(b["value"][1].get<double>(), 0.5) << b["object"] << " has fallen";
-        }
-    EXPECT_EQ(bones, 11);
+    expectRagdollOnFloor(settled, at);
     int rifles = 0;
     for (const json& b : settled["watch"]["RigidBody.@position"])
-        if (b["object"] == "Weapon" && near(b["value"])) {
+        if (b["object"] == "Weapon" && apart(b["value"], at) < 1.5) {
             ++rifles;
             EXPECT_GT(b["value"][1].get<double>(), -0.05) << "the dropped rifle lies on the floor";
             EXPECT_LT(b["value"][1].get<double>(), 0.3);
@@ -257,10 +256,7 @@ TEST_F(EnemyScripts, TheRiflemanShootsThePlayerDead) {
     EXPECT_GT(markers, 0);
     ASSERT_GT(death, 0u);
     EXPECT_EQ(player(lines[death], "KillerName"), "Enemy");
-    bool gameOver = false;
-    for (const json& r : lines.back()["watch"]["RectangleTransform.@active"])
-        gameOver = gameOver || (r["object"] == "Game Over Menu" && r["value"] == true);
-    EXPECT_TRUE(gameOver);
+    EXPECT_TRUE(gameOverShown(lines.back()));
 }
 
 // The west rifleman fights from cover: alerted, it walks behind a crate,
