@@ -1,5 +1,6 @@
 """The demo level itself (levels/demo.json)."""
 
+import flow
 import weapons
 from common import Ids, ref, write
 
@@ -141,6 +142,7 @@ def level():
     enemy_a, enemy_b = ids(), ids()
     north, east, west = ids(), ids(), ids()
     enemy_c = ids()
+    map_example = ids()
     surface_assets()
     objects = [
         sun(),
@@ -180,7 +182,9 @@ def level():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
                  "spawnConstantly": True, "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)},
                 {"enemyPrefab": {"template": "templates/enemy_cover.json"}, "count": 1, "spawnTimeout": 1,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}]}}]},
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
+            **flow.minimap_fields(map_example)}}]},
+        *flow.demo_objects(ids, map_example),
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}

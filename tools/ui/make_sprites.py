@@ -225,10 +225,6 @@ def textures():
     texture("cursor_frame", 64, 64, lambda x, y: edge(ring_box(x, y)), (1, 0.85, 0.2, 1))
     texture("minimap_back", 64, 64, cover(disc(32, 32, 31.5)), (0.08, 0.1, 0.12, 0.85))
     texture("minimap_ring", 128, 128, cover(ring(64, 64, 60, 6)), (0.9, 0.9, 0.9, 1))
-    # Enemy blips on the minimap: alive, and the body until it is removed.
-    texture("blip_enemy", 32, 32, cover(disc(16, 16, 13)), (0.95, 0.2, 0.15, 1))
-    texture("blip_dead", 32, 32, cover(union(polygon([(6, 9), (9, 6), (26, 23), (23, 26)]),
-                                             polygon([(23, 6), (26, 9), (9, 26), (6, 23)]))), (0.6, 0.6, 0.6, 1))
 
     # A grid with a few blocks for the map picture.
     def grid(x, y):
@@ -240,6 +236,15 @@ def textures():
     # Aim overlay: dark edges, clear in the middle.
     texture("aim_overlay", 128, 72, lambda x, y: min(1.0, max(0.0, (math.hypot((x - 64) / 64, (y - 36) / 36) - 0.55) * 2.2)),
             (0, 0, 0, 0.8))
+
+    # Scope reticle: black around a round view, thin cross hairs and a ring.
+    def reticle(x, y):
+        d = math.hypot(x - 128, y - 72)
+        outside = min(1.0, max(0.0, d - 66))
+        hair = 1.0 if (abs(x - 128) < 0.7 or abs(y - 72) < 0.7) and d < 66 and d > 4 else 0.0
+        rim = max(0.0, 1 - abs(d - 66) / 1.5)
+        return min(1.0, outside + hair * 0.9 + rim)
+    texture("scope_reticle", 256, 144, reticle, (0, 0, 0, 1))
 
     # Blood: blobs of a fixed seed gathered toward the edges.
     rng = random.Random(11)
@@ -259,6 +264,8 @@ def weapon_pictures():
                        rounded_box(16, 36, 12, 6, 2)),
         "shotgun": union(rounded_box(76, 30, 66, 6, 3), rounded_box(90, 40, 22, 5, 2), rounded_box(24, 42, 14, 8, 3)),
         "minigun": union(rounded_box(72, 28, 56, 12, 4), rounded_box(72, 28, 62, 4, 2), rounded_box(30, 48, 12, 14, 4)),
+        "scoped_rifle": union(rounded_box(72, 30, 62, 7, 3), rounded_box(30, 44, 8, 13, 3), rounded_box(76, 44, 5, 9, 2),
+                              rounded_box(16, 34, 12, 6, 2), rounded_box(74, 50, 26, 6, 3), rounded_box(74, 43, 4, 3, 1)),
         "fist": union(rounded_box(72, 36, 30, 22, 10), rounded_box(48, 44, 10, 12, 5)),
     }
     for name, shape in pictures.items():
