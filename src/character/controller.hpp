@@ -23,6 +23,7 @@ class InventoryManager;
 class UIManager;
 class CameraController;
 class WeaponController;
+class HitMarker;
 
 class Controller : public P::Component {
 public:
@@ -178,6 +179,7 @@ public:
 
     // ---- Run-time machinery (not level data) -----------------------------------------
     std::shared_ptr<P::AnimationOverrideController> newController;  // weapons fill its clip slots
+    std::vector<P::Ref<HitMarker>> hitMarkers;                      // the markers shown, one per direction
     P::ClipOverrideList ClipOverrides;
     std::vector<P::KeyCode> _keyboardCodes;
     std::vector<P::KeyCode> _gamepadCodes;

@@ -102,6 +102,17 @@ def burning_barrel(pos):
                                   "blend": "Additive"}}]}]}
 
 
+def cover_crates():
+    """Crates at the west end that a cover enemy hides behind (their surface is marked as cover)."""
+    crates = []
+    for i, (pos, size, yaw) in enumerate([((-37, 0.6, -22), (2.4, 1.2, 1.2), 60),
+                                           ((-33, 0.6, -29), (2.4, 1.2, 1.2), 80)]):
+        crate = box(f"Cover Crate {i + 1}", pos, size, CRATE, (0, yaw, 0), material="wood")
+        crate["components"][2]["fields"]["Cover"] = True
+        crates.append(crate)
+    return crates
+
+
 def patrol(oid, name, waypoints):
     """A patrol path: waypoint objects (position, wait, action) under the path object."""
     points, children = [], []
@@ -130,7 +141,8 @@ def demo():
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
-    north, east = ids(), ids()
+    north, east, west = ids(), ids(), ids()
+    enemy_c = ids()
     map_example = ids()
     surface_assets()
     objects = [
@@ -149,10 +161,14 @@ def demo():
                                        ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),
         patrol(east, "East Patrol", [((30, 0, 26), 2, "NextPoint"), ((30, 0, 6), 0, "RandomPoint"),
                                      ((22, 0, 16), 1, "NextPoint")]),
+        # The cover rifleman's post: it steps east from its spawn point and stands watching.
+        patrol(west, "West Post", [((-45, 0, -25), 0, "Stop")]),
+        *cover_crates(),
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
         zone(enemy_b, "Enemy Spawn East", (30, 0, 25), (6, 6), 225),
+        zone(enemy_c, "Enemy Spawn West", (-47, 0, -25), (0, 0), 90),
         {"name": "Game Manager", "components": [{"type": "GameManager", "fields": {
             "UIManager": {"template": "ui/interface.json"},
             "projectSettings": "settings/project.json",
@@ -165,7 +181,9 @@ def demo():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 3, "spawnTimeout": 2,
                  "spawnConstantly": True, "movementBehavior": ref(north)},
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}],
+                 "spawnConstantly": True, "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)},
+                {"enemyPrefab": {"template": "templates/enemy_cover.json"}, "count": 1, "spawnTimeout": 1,
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
             **flow.minimap_fields(map_example)}}]},
         *flow.demo_objects(ids, map_example),
     ]

@@ -313,17 +313,25 @@ void PhysicsSystem::add(RigidBody& b) {
         watch(b.transform(), nullptr, &b);
     }
     // Colliders already in the world that belong to this body now: they sit in
-    // its subtree. Attached in the order they were registered, as before.
+    // its subtree, static or riding a former ancestor's body (a weapon dropped
+    // from a hand gets its own body). Attached in the order they were
+    // registered, as before.
     std::vector<Collider*> below;
     b.object().getComponentsInChildren(below, true);
     std::erase_if(below, [&](Collider* c) {
-        return !c->handle_.isSet() || c->body_ || dynamic_cast<CapsuleMover*>(c) ||
+        return !c->handle_.isSet() || c->body_ == &b || dynamic_cast<CapsuleMover*>(c) ||
                c->getComponentInParent<RigidBody>(true) != &b;
     });
     std::sort(below.begin(), below.end(), [&](const Collider* x, const Collider* y) {
         return world_.creationSequence(x->handle_) < world_.creationSequence(y->handle_);
     });
-    for (Collider* c : below) attach(*c, b);
+    for (Collider* c : below) {
+        if (c->body_) {
+            world_.detachCollider(c->handle_);
+            detach(*c);
+        }
+        attach(*c, b);
+    }
 }
 
 void PhysicsSystem::remove(RigidBody& b, bool destroy) {
