@@ -8,20 +8,14 @@
 // each with the heap allocations of a frame in steady state.
 
 #include "camera/camera_controller.hpp"
-#include "character/controller.hpp"
-#include "inventory/inventory_manager.hpp"
-#include "session/game_manager.hpp"
-#include "session/spawn_zone.hpp"
-#include "ui/ui_manager.hpp"
 #include "weapons/weapon_controller.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include "support/armed_soldiers.hpp"
 #include "support/counting_allocator.hpp"
 
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -29,81 +23,25 @@ namespace {
 using namespace Halvenmark::Fennick::Scripts;
 namespace P = Halvenmark::Fennick::Platform;
 using Halvenmark::Fennick::Testing::allocations;
+using Halvenmark::Fennick::Testing::ArmedSoldiers;
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kDt = ArmedSoldiers::kDt;
 constexpr int kPerRow = 25;
 constexpr float kSpacing = 2;
 constexpr float kStep = 0.15f;
 
 // `count` soldiers with rifles, each standing on the edge of a step with its
 // left foot out over the floor below, in third or first person.
-struct Stairs {
-    std::unique_ptr<P::Runtime> runtime;
-    P::Scene* scene = nullptr;
-    std::vector<Controller*> soldiers;
-
-    Stairs(int count, bool firstPerson) {
-        P::RuntimeOptions options;
-        options.assetsRoot = std::string(FENNICK_SOURCE_DIR) + "/assets";
-        runtime = std::make_unique<P::Runtime>(options);
-        P::AssetDatabase& assets = runtime->assets();
-        P::LoadError error;
-        auto* settings = assets.load<ProjectSettings>("settings/project.json", error);
-        P::SceneObject* original = assets.loadTemplate("templates/soldier.json", error);
-        P::SceneObject* rifle = assets.loadTemplate("templates/weapons/rifle.json", error);
-        if (!settings || !original || !rifle) return;
-        P::Scene& store = assets.templateStore();
-        P::SceneObject* soldier = store.copyDetached(*original);
-        store.attach({soldier});
-        auto* inventory = soldier->getComponent<InventoryManager>();
-        inventory->slots = {};
-        WeaponsHelper::WeaponSlotInInventory entry;
-        entry.weapon = rifle;
-        inventory->slots[0].weaponSlotInInspector = {entry};
-        if (firstPerson) {
-            auto* c = soldier->getComponent<Controller>();
-            c->CameraParameters.activeTP = c->CameraParameters.activeTD = false;
-        }
-        P::SceneObject* ui = store.newDetachedObject("Interface");
-        ui->addComponent<UIManager>();
-        store.attach({ui});
-
-        scene = &runtime->newEmptyScene("stairs");
-        auto block = [&](P::Vec3 at, P::Vec3 size) {
-            P::SceneObject* o = scene->createObject("Step");
-            o->transform().setPosition(at);
-            o->addComponent<P::BoxCollider>()->setSize(size);
-        };
-        block({0, -0.5f, 0}, {400, 1, 400});
-        // Each soldier stands on the edge of a block 0.15 high, its left foot out over the floor.
-        auto at = [](int i) {
-            return P::Vec3(kSpacing * static_cast<float>(i % kPerRow) - kSpacing * kPerRow / 2, kStep,
-                           -kSpacing * static_cast<float>(i / kPerRow));
-        };
-        for (int i = 0; i < count; ++i) block(at(i) + P::Vec3(0.45f, -kStep / 2, 0), {1, kStep, 1});
-
-        P::SceneObject* gmObject = scene->newDetachedObject("Game Manager");
-        auto* gm = gmObject->addComponent<GameManager>();
-        gm->projectSettings = settings;
-        gm->UIManager = ui->getComponent<UIManager>();
+struct Stairs : ArmedSoldiers {
+    Stairs(int count, bool firstPerson) : ArmedSoldiers({{"rifle"}}, firstPerson) {
+        block("Floor", {0, -0.5f, 0}, {400, 1, 400});
+        std::vector<P::Vec3> places;
         for (int i = 0; i < count; ++i) {
-            P::SceneObject* zone = scene->createObject("Spawn");
-            zone->transform().setPosition(at(i));
-            zone->transform().setLocalScale({0, 1, 0});
-            gm->Characters.push_back({soldier, zone->addComponent<SpawnZone>()});
+            places.push_back({kSpacing * static_cast<float>(i % kPerRow) - kSpacing * kPerRow / 2, kStep,
+                              -kSpacing * static_cast<float>(i / kPerRow)});
+            block("Step", places.back() + P::Vec3(0.45f, -kStep / 2, 0), {1, kStep, 1});
         }
-        scene->attach({gmObject});
-        for (int f = 0; f < 240; ++f) frame();  // everyone has taken the rifle and stands still
-        for (const auto& c : gm->controllers)
-            if (c) soldiers.push_back(c.get());
-    }
-    bool ready(int count) const {
-        return static_cast<int>(soldiers.size()) == count && soldiers[0]->WeaponManager &&
-               soldiers[0]->WeaponManager->weaponInHand();
-    }
-    void frame() {
-        runtime->frame(kDt);
-        runtime->input().beginFrame();
+        spawn(places);  // everyone takes the rifle and stands still
     }
 };
 
