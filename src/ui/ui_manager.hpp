@@ -1,5 +1,17 @@
 #pragma once
-// The level's interface: every element code touches, grouped into records.
+// The level's interface: every element code touches, grouped into records,
+// and the menu flow that follows them. Each frame it names the open menu from
+// which panels are visible, rebuilds the navigable buttons when that changes,
+// and lets a gamepad move a selection frame between them with the right
+// stick and press them with the face buttons. Touch and mouse press the
+// buttons directly. ui_navigation.cpp holds the menu flow.
+//
+// Menus are opened and closed by showing and hiding their panels (the game
+// manager does it for the pause, options and game-over menus); this only
+// follows them, so a new menu needs its panel record shown, a row in
+// GetCurrentMenuType and its buttons in SwitchMenu. The menu type is "null"
+// while no menu is open, and stays unset in a scene with neither a lobby, a
+// match room nor a game manager.
 
 #include "match/arena_helper.hpp"
 #include "ui/ui_helper.hpp"
@@ -12,6 +24,8 @@
 namespace Halvenmark::Fennick::Scripts {
 
 class GameManager;
+class Lobby;
+class RoomManager;
 
 class UIManager : public P::Component {
 public:
@@ -67,7 +81,7 @@ public:
     P::Ref<P::SceneObject> moveStick, moveStickOutline, cameraStick, cameraStickOutline;
     P::Ref<P::TextureImage> gamepadCursor;
     bool useGamepad = false;
-    bool canSwitchButton = false;
+    bool canSwitchButton = true;  // the stick starts at rest
     std::string currentMenuType;
     std::string lastMenuType;
     std::vector<P::Ref<P::Button>> allButtonsInCurrentMenu;
@@ -79,7 +93,9 @@ public:
     P::Vec3 targetPosition{0};
     float deltaAngle = 0;
     float mapDistanceScale = 0;
+    P::Ref<Scripts::Lobby> lobby;
     P::Ref<GameManager> gameManager;
+    P::Ref<Scripts::RoomManager> roomManager;
     P::Ref<P::Transform> convertDirectionObject;
     std::vector<UIHelper::MinimapImage> allMinimapImages;
     FENNICK_FIELDS(MultiplayerGameLobby, MultiplayerGameRoom, SinglePlayerGame, CharacterUI, uiButtons, moveStickRange,
@@ -89,8 +105,36 @@ public:
                    FENNICK_STATE(currentButton), FENNICK_STATE(currentRoom), FENNICK_STATE(roomsCount),
                    FENNICK_STATE(roomIndex), FENNICK_STATE(mapCenterPosition), FENNICK_STATE(mapCornerPosition),
                    FENNICK_STATE(mapMiddleCenterPosition), FENNICK_STATE(targetPosition), FENNICK_STATE(deltaAngle),
-                   FENNICK_STATE(mapDistanceScale), FENNICK_STATE(gameManager), convertDirectionObject,
+                   FENNICK_STATE(mapDistanceScale), FENNICK_STATE(lobby), FENNICK_STATE(gameManager),
+                   FENNICK_STATE(roomManager), convertDirectionObject,
                    FENNICK_STATE(allMinimapImages))
+
+    // ---- Life cycle -----------------------------------------------------------------------
+    void onStart() override;
+    void onFrame() override;
+
+    // ---- Menu flow ----------------------------------------------------------------------
+    // Names the open menu; a change sets up its navigation.
+    void GetCurrentMenuType();
+    // Navigation for a newly opened menu: its buttons and the selection.
+    void SwitchMenu(const std::string& type);
+    // Face-button presses and the cursor glide of the open menu.
+    void ManageButtonsInCurrentMenu();
+    // One push of the right stick moves the selection to the nearest button
+    // in the pushed direction; the stick must come back to rest before the next.
+    void GamepadNavigation();
+    // Keeps the selected entry of a scroll list in view.
+    void ScrollRectFitPosition(P::ScrollView* scrollRect, bool& firstTimeMenuOpened);
+    // Scrolls a list once to the selected entry; `type` is "horizontal" or "vertical".
+    void UpdateRectPos(P::ScrollView* scrollRect, bool& firstTimeMenuOpened, const std::string& type);
+    // The navigable list of the room list, after its entries changed.
+    void ResetRoomsButtons();
+    // Waits 0.05 s of game time, then sends the cursor to the selection.
+    P::Routine setCursorTimeout();
+
+    // ---- Minimap blips ------------------------------------------------------------------
+    void DisableAllBlips();
+    void EnableAllBlips();
 
     // ---- Hiding menus -------------------------------------------------------------------
     // Spectate, match stats, game over, pause, start, both timers, pre-match;
@@ -102,6 +146,13 @@ public:
     void HideAllSinglePlayerMenus();
     // Shows every quality button in its normal look, the active level's pressed.
     void ResetGraphicsButtons(int currentQualityIndex);
+
+private:
+    // The selection frame's step toward `targetPosition`, on unscaled time.
+    void glide();
+    // The `Button` of every entry of a list's content, in child order.
+    void listButtons(const P::ScrollView* scrollRect);
+    void press(P::Button* button) const;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -131,7 +131,6 @@ def hud(ids):
                        picture("Minimap Ring", stretch(), "minimap_ring")])
     children = [
         picture("Blood Splatter", stretch(), "blood", (1, 1, 1, 0), oid=r["blood"]),
-        picture("Aim Overlay", stretch(), "aim_overlay", oid=r["aim"], active=False),
         image("Health Bar Back", rect((0, 0), (0, 0), (30, 30), (300, 26), (0, 0)), "bar", (0, 0, 0, 0.55),
               children=[image("Health Bar", stretch((6, 6)), "bar", (0.35, 0.85, 0.4, 1), oid=r["bar"],
                               fillMethod="Horizontal", fillOrigin=0)]),
@@ -149,6 +148,8 @@ def hud(ids):
         image("Flash", stretch(), "white", (1, 1, 1, 1), oid=r["flash"], active=False),
     ]
     obj = node("HUD", stretch(), oid=r["hud"], children=children)
+    # The aim overlay stays up while the display gives way to it, so it lies outside the display.
+    overlay = picture("Aim Overlay", stretch(), "aim_overlay", oid=r["aim"], active=False)
     record = {"MainObject": ref(r["hud"]), "Health": ref(r["health"]), "WeaponAmmo": ref(r["ammo"]),
               "hitMarkers": [ref(m) for m in markers], "WeaponAmmoImagePlaceholder": ref(r["weapon"]),
               "PickupImage": ref(r["pickup"]), "bloodSplatter": ref(r["blood"]), "mapPlaceholder": ref(r["map"]),
@@ -158,7 +159,7 @@ def hud(ids):
               "leftCrosshairPart": ref(r["left"]), "rightCrosshairPart": ref(r["right"]),
               "middleCrosshairPart": ref(r["middle"]), "currentMiniMapType": "Circle", "circleRadius": 300,
               "hitIndicatorsBorder": "Screen"}
-    return obj, record
+    return overlay, obj, record
 
 
 # ---- Inventory wheel ----------------------------------------------------------------------
@@ -311,7 +312,7 @@ def interface():
                                   [("Low", "Low"), ("Medium", "Medium"), ("High", "High"), ("Back", "Back")])
     over_id, over, over_obj = panel(ids, "Game Over Menu", "You died",
                                     [("Restart", "Restart"), ("Exit", "Exit")])
-    hud_obj, character_ui = hud(ids)
+    overlay_obj, hud_obj, character_ui = hud(ids)
     wheel_obj, wheel = inventory_wheel(ids)
     character_ui["Inventory"] = wheel
     touch_obj, touch = touch_controls(ids)
@@ -339,4 +340,4 @@ def interface():
                        {"type": "EventSystem"},
                        {"type": "UIManager", "fields": fields}],
         # The touch controls lie over the wheel, so its button closes the wheel it opened.
-        "children": [hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})
+        "children": [overlay_obj, hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})

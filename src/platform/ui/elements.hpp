@@ -151,7 +151,9 @@ class TextureImage : public Graphic {
 public:
     Ref<Texture> texture;
     Vec4 uvRect{0, 0, 1, 1};  // x, y, width, height in uv
-    FENNICK_FIELDS_EXTEND(Graphic, texture, uvRect)
+    // What a camera drew into this target is shown instead of `texture`.
+    Ref<RenderTexture> renderTexture;
+    FENNICK_FIELDS_EXTEND(Graphic, texture, uvRect, renderTexture)
 };
 
 // Tiled images draw like simple ones.
