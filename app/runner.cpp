@@ -20,7 +20,7 @@ std::string usage() {
     return "usage: fennick run LEVEL [--frames N] [--dt S] [--seed N] [--input FILE] [--trace FILE]\n"
            "                         [--watch Type.field,...] [--settings DIR] [--mobile] [--adverts-ready]\n"
            "                         [--assets DIR] [--verbose]\n"
-           "       fennick play LEVEL [--frames N] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
+           "       fennick play LEVEL [--frames N] [--dt S] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
            "                          [--trace FILE] [--watch Type.field,...] [--size WxH] [--settings DIR]\n"
            "                          [--mobile] [--adverts-ready] [--assets DIR] [--seed N] [--verbose]\n"
            "       fennick check FILE... [--assets DIR] [--verbose]\n"
@@ -57,7 +57,7 @@ struct OptionSpec {
     unsigned commands;
 };
 constexpr OptionSpec kOptions[] = {
-    {"--frames", true, kRun | kPlay},   {"--dt", true, kRun},
+    {"--frames", true, kRun | kPlay},   {"--dt", true, kRun | kPlay},
     {"--seed", true, kRun | kPlay},     {"--input", true, kRun | kPlay},
     {"--trace", true, kRun | kPlay},    {"--watch", true, kRun | kPlay},
     {"--settings", true, kRun | kPlay}, {"--mobile", false, kRun | kPlay},
@@ -89,6 +89,7 @@ bool applyOption(std::string_view name, const std::string& v, Options& o, std::s
             error = "--dt: \"" + v + "\" is not a frame time in seconds (0 < S <= 1)";
             return false;
         }
+        o.dtGiven = true;
     } else if (name == "--seed") {
         if (!parseNumber(v, o.seed)) {
             error = "--seed: \"" + v + "\" is not a non-negative integer";

@@ -6,8 +6,9 @@
 //
 // weapon_controller.cpp: life cycle, per-frame work, input, attack dispatch,
 // mode cycling, aiming. weapon_bullets.cpp: the bullet attack.
-// weapon_reload.cpp: reload and magazines. weapon_later_attacks.cpp: the
-// entry points of launchers, flame, melee and the wall check.
+// weapon_reload.cpp: reload and magazines. weapon_placement.cpp: the wall
+// check, the crouch grip and the first-person sway. weapon_later_attacks.cpp:
+// the entry points of launchers, flame and melee.
 
 #include "character/ik_helper.hpp"
 #include "platform/ui/elements.hpp"
@@ -109,6 +110,8 @@ public:
     int numberOfUsedHands = 2;
     float rateOfAttackLimit = 0;
     IKHelper::HandsPositions RightHandPositions, LeftHandPositions;
+    // The stance the hand targets are in or gliding to (Norm, Aim, Wall, Crouch).
+    IKHelper::IkDebugMode handsStance = IKHelper::IkDebugMode::Norm;
 
     FENNICK_FIELDS(Controller, FENNICK_STATE(WeaponManager), FENNICK_STATE(OriginalScript), ScopeScreen,
                    FENNICK_STATE(IkObjects), FENNICK_STATE(BodyObjects), Attacks, IkSlots, DebugMode, currentAttack,
@@ -138,7 +141,7 @@ public:
                    FENNICK_STATE(animationIndex), FENNICK_STATE(crouchAnimationIndex),
                    FENNICK_STATE(lastAttackAnimationIndex), FENNICK_STATE(lastCrouchAttackAnimationIndex),
                    numberOfUsedHands, FENNICK_STATE(rateOfAttackLimit), FENNICK_STATE(RightHandPositions),
-                   FENNICK_STATE(LeftHandPositions))
+                   FENNICK_STATE(LeftHandPositions), FENNICK_STATE(handsStance))
 
     // ---- Run-time state (not level data) ------------------------------------------------------------
     P::KeptRaycastHit Hit;  // hit of the last main shot
@@ -182,9 +185,11 @@ public:
     void HideAndCreateNewMagazine();
 
     // ---- Placement ---------------------------------------------------------------------------------------
-    // The wall check and the crouch grip come with weapon placement; until then
-    // the weapon is never pulled back and the hands keep their pose.
+    // Pulls the weapon back while an obstacle is in front of it, and brings it
+    // forward again when the way is clear.
     void CheckWall();
+    // Third person: glides the hands to the crouch grip while the holder
+    // crouches, back to the standing one when it stands.
     void CrouchHands();
 
     // ---- Delayed routines ----------------------------------------------------------------------------------
@@ -212,11 +217,17 @@ public:
     // The sound source of the weapon, if it has one.
     P::SoundSource* soundSource() const;
 
+    // ---- Missing parts ------------------------------------------------------------------------------------
+    // A step that needs a missing part is skipped; each kind is reported once per weapon.
+    enum MissingPart : unsigned { kWarnedNoProbe = 1u << 0, kWarnedNoHandTargets = 1u << 1 };
+    void warnOnce(MissingPart part, const std::string& message);
+
 private:
     bool acceptsAttack() const;
     void startReloadNow();
     void handChange(const WeaponsHelper::WeaponInfo::Stance& from);
     bool warnedSlotFallback_ = false;
+    unsigned warnedMissing_ = 0;
     bool uiButtonWasHeld_ = false;  // the on-screen attack button's last state
     int reloadAttack_ = 0;          // the attack whose magazine the running reload fills
     P::RoutineHandle aimBeforeAttack_;

@@ -1,6 +1,6 @@
 // Entry points the weapon dispatches to whose behaviour comes with later
-// parts of the weapon: launchers, grenades, flame and melee, the wall check
-// and the crouch grip. They keep their final signatures and do nothing yet.
+// parts of the weapon: launchers, grenades, flame and melee. They keep their
+// final signatures and do nothing yet.
 
 #include "weapons/weapon_controller.hpp"
 
@@ -12,7 +12,5 @@ void WeaponController::FireAttack() {}
 void WeaponController::FireAttackOff() {}
 void WeaponController::MeleeAttack() {}
 void WeaponController::MeleeAttackOff() {}
-void WeaponController::CheckWall() {}
-void WeaponController::CrouchHands() {}
 
 }  // namespace Halvenmark::Fennick::Scripts

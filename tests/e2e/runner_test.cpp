@@ -114,7 +114,7 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
          "unknown axis \"Mouse x\"; did you mean \"Mouse X\"?"},
         {"run levels/demo.json " + common() + " --screenshot x.png", "run does not take --screenshot (an option of play)"},
         {"run levels/demo.json " + common() + " --record x.json", "run does not take --record"},
-        {"play levels/demo.json " + common() + " --dt 0.1", "play does not take --dt (an option of run)"},
+        {"check levels/demo.json --dt 0.1", "check does not take --dt (an option of run and play)"},
         {"run levels/demo.json " + common() + " --frmes 3", "unknown option \"--frmes\"; did you mean \"--frames\"?"},
         {"run levels/demo.json " + common() + " --watch Controller.@pos", "did you mean \"@position\"?"},
         {"run levels/demo.json " + common() + " --watch Time.scale", "unknown global \"Time.scale\""},

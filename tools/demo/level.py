@@ -1,6 +1,7 @@
 """The demo level itself (levels/demo.json)."""
 
 import flow
+import footing
 import weapons
 from common import Ids, ref, write
 
@@ -154,6 +155,7 @@ def demo():
         box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
         box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
         box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
+        *footing.course(box),
         *target_range(),
         grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
         burning_barrel((-4, 0, -8)),

@@ -397,6 +397,15 @@ void AnimationController::setBoneLocalRotation(HumanBone bone, const Quat& rotat
     if (IkRequest* r = ikRequest()) r->setBoneLocalRotation(instance_->humanBone(bone), rotation);
 }
 
+Quat AnimationController::getBoneLocalRotation(HumanBone bone) {
+    AnimationInstance* i = instance();
+    const int b = i ? i->humanBone(bone) : -1;
+    if (b < 0 || b >= static_cast<int>(i->localPose().rotations.size())) return identityQuat();
+    if (const IkRequest* r = ikRequest())
+        if (const Quat* set = r->boneLocalRotation(b)) return *set;
+    return i->localPose().rotations[static_cast<std::size_t>(b)];
+}
+
 bool AnimationController::isHuman() { return instance() && skeleton_ && skeleton_->isHuman(); }
 
 // ---- One frame ---------------------------------------------------------------------------------

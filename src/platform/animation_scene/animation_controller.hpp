@@ -130,6 +130,11 @@ public:
     Vec3 bodyPosition();
     void setBodyPosition(const Vec3& position);
     void setBoneLocalRotation(HumanBone bone, const Quat& rotation);
+    // A bone's local rotation for this frame: inside the pass the one set
+    // earlier in it, else the animated one (never last frame's solution, so
+    // turning a bone each frame does not accumulate); outside it the pose
+    // last written. Identity for a bone the skeleton lacks.
+    Quat getBoneLocalRotation(HumanBone bone);
 
     // ---- Engine --------------------------------------------------------------------------------
     // One frame: advance, root motion, events, inverse kinematics, pose (the

@@ -640,6 +640,19 @@ std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, con
     return out;
 }
 
+std::size_t Physics::overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents, const Quat& rotation,
+                                std::span<Collider*> out, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    thread_local std::vector<ColliderHandle> handles;
+    handles.resize(out.size());
+    std::size_t n = s.world().overlapBox(centre, halfExtents, rotation, handles, maskOf(mask), triggers);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (Collider* c = s.colliderFor(s.world().colliderUserData(handles[i]))) out[written++] = c;
+    return written;
+}
+
 bool Physics::checkSphere(Scene& scene, const Vec3& centre, float radius, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
     s.syncTransforms(bucketsOf(mask, triggers));

@@ -96,9 +96,20 @@ public:
     }
 };
 
+// Turns the spine 10 degrees further about y on every IK layer, from the rotation the pass reports.
+class Turner : public Component {
+public:
+    void onInverseKinematics(int) override {
+        auto* anim = getComponent<AnimationController>();
+        anim->setBoneLocalRotation(HumanBone::Spine,
+                                   anim->getBoneLocalRotation(HumanBone::Spine) * angleAxis(10, kUp));
+    }
+};
+
 }  // namespace
 
 FENNICK_COMPONENT(Listener)
+FENNICK_COMPONENT(Turner)
 FENNICK_COMPONENT(Mover)
 FENNICK_COMPONENT(Reacher)
 FENNICK_ANIMATION_EVENT(Listener, OnWave)
@@ -350,6 +361,19 @@ TEST_F(AnimationComponent, BonesShowTheAnimatedPoseDuringThePass) {
     frames(3);
     expectNear(anim->boneTransform(HumanBone::RightHand)->position(), reacher->goal, 1e-3f);
     expectNear(reacher->handSeen, animated, 1e-3f);
+}
+
+// A bone turned from the rotation the pass reports builds on what earlier
+// layers of the same pass set, never on last frame's result.
+TEST_F(AnimationComponent, BoneTurnsStartFromThisFramesAnimatedRotation) {
+    AnimationController* anim = character();
+    anim->object().addComponent<Turner>();
+    frames(5);
+    EXPECT_NEAR(wrap180(anim->boneTransform("spine")->localEulerAngles().y), 20, 1e-3f) << "two layers, 10 each";
+    anim->setTrigger("Hit");  // the wave animates the spine to 45
+    frames(3);
+    EXPECT_NEAR(wrap180(anim->boneTransform("spine")->localEulerAngles().y), 65, 1e-3f);
+    EXPECT_EQ(anim->getBoneLocalRotation(HumanBone::LeftHand), identityQuat()) << "a bone the skeleton lacks";
 }
 
 // ---- Override controllers -----------------------------------------------------------------------
