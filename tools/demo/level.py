@@ -230,7 +230,7 @@ def crowd():
             else:
                 continue
             blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
-    side = 14
+    side = 16
     origin = -CROWD_SPACING * (side - 1) / 2
     placed = 0
     for i in range(side * side):
