@@ -26,8 +26,11 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
     // The file for a root-relative path; nullopt with `error` set when the path
-    // is absolute, leaves the root or is empty.
+    // is absolute, empty, or leaves the root, as text or through symbolic links.
     std::optional<std::filesystem::path> resolve(std::string_view path, std::string& error) const;
+    // The same below any folder (animation files name their clips through it).
+    static std::optional<std::filesystem::path> resolveBelow(const std::filesystem::path& root, std::string_view path,
+                                                             std::string& error);
     // Normal form of a root-relative path ("levels/../ui/x.json" -> "ui/x.json").
     static std::string normalize(std::string_view path);
 

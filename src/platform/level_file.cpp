@@ -13,6 +13,10 @@ namespace Halvenmark::Fennick::Platform {
 
 namespace {
 
+// Ids of a file are whatever integers its author chose; any 64-bit value will do.
+constexpr std::int64_t kMinId = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxId = std::numeric_limits<std::int64_t>::max();
+
 // Component type names, for hints.
 std::vector<std::string_view> componentTypeNames() {
     std::vector<std::string_view> names;
@@ -102,8 +106,9 @@ public:
             if (!j["template"].is_string()) fail(tplPlace, "expected a template path");
             else root = ctx_.templateRoot(j["template"].get<std::string>(), tplPlace);
             if (!root) {
-                if (auto id = j.find("id"); id != j.end() && id->is_number_integer())
-                    ctx_.unbuiltIds_.insert(id->get<std::int64_t>());
+                std::int64_t id = 0;
+                if (auto it = j.find("id"); it != j.end() && detail::integerIn(*it, kMinId, kMaxId, id))
+                    ctx_.unbuiltIds_.insert(id);
                 return nullptr;
             }
             obj = scene_.copyDetached(*root);
@@ -151,8 +156,9 @@ private:
     bool identity(const Json& j, const std::string& place, SceneObject& obj) {
         if (auto it = j.find("id"); it != j.end()) {
             std::string p = appendPlace(place, "id");
+            std::int64_t id = 0;
             if (!it->is_number_integer()) return ctx_.fail(p, "expected an integer id");
-            std::int64_t id = it->get<std::int64_t>();
+            if (!detail::integerIn(*it, kMinId, kMaxId, id)) return ctx_.fail(p, "id " + it->dump() + " is out of range");
             if (ctx_.ids_.count(id) || ctx_.unbuilt(id))
                 return ctx_.fail(p, "id " + std::to_string(id) + " is used twice in this file");
             ctx_.ids_[id] = &obj;
@@ -176,8 +182,9 @@ private:
                     return ctx_.fail(p, "unknown layer \"" + it->get<std::string>() + "\"" +
                                             didYouMean(it->get<std::string>(), layerNames()));
             } else if (it->is_number_integer()) {
-                layer = it->get<int>();
-                if (layer < 0 || layer >= kLayerCount) return ctx_.fail(p, "layer must be 0..31");
+                std::int64_t number = -1;
+                if (!detail::integerIn(*it, 0, kLayerCount - 1, number)) return ctx_.fail(p, "layer must be 0..31");
+                layer = static_cast<int>(number);
             } else {
                 return ctx_.fail(p, "expected a layer name or number");
             }
@@ -329,7 +336,7 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
         return false;
     };
     if (!file.is_object()) {
-        ctx.fail("", "expected a JSON object with \"objects\"");
+        ctx.fail("/", "expected a JSON object with \"objects\", got " + jsonTypeName(file));
         return cleanUp();
     }
     static const std::vector<std::string_view> kKeys = {"objects", "settings"};

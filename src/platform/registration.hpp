@@ -86,6 +86,11 @@ const AssetType& makeAssetType(std::string_view name) {
         };
         type.extensions = T::fileExtensions();
     }
+    if constexpr (ValidatedAsset<T>) {
+        type.validate = [](const Asset& a, const AssetDatabase& db, LoadError& error) {
+            return T::validate(static_cast<const T&>(a), db, error);
+        };
+    }
     AssetRegistry::instance().add(&type);
     return type;
 }
