@@ -222,7 +222,7 @@ SceneObject* AssetDatabase::loadTemplate(std::string_view path, LoadError& error
     if (!readJson(key, j, error)) return nullptr;
     loadingTemplates_.insert(key);
     std::vector<SceneObject*> roots;
-    bool ok = buildObjects(*templates_, *this, j, key, roots, error);
+    bool ok = buildObjects(*templates_, *this, j, key, roots, error, ObjectsFile::Template);
     loadingTemplates_.erase(key);
     if (!ok) return nullptr;
     if (roots.size() != 1) {

@@ -50,6 +50,7 @@ public:
     // The root object of a template file, built once into the template store.
     SceneObject* loadTemplate(std::string_view path, LoadError& error);
     Scene& templateStore() { return *templates_; }
+    const Scene& templateStore() const { return *templates_; }
 
     // Parses a JSON file below the root.
     bool readJson(std::string_view path, Json& out, LoadError& error) const;

@@ -4,6 +4,7 @@
 #include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
 #include "platform/layers.hpp"
+#include "platform/level_checks.hpp"
 
 #include <algorithm>
 #include <map>
@@ -71,6 +72,15 @@ public:
         else fail(place, e.format());
     }
 
+    // Counts objects as they are built, so a file cannot make the loader build without end.
+    bool countObjects(std::size_t n, const std::string& place) {
+        objects_ += n;
+        if (objects_ <= kMaxFileObjects) return true;
+        return fail(place, "the file builds more than the limit of " + std::to_string(kMaxFileObjects) +
+                               " objects (the objects of the templates it copies included)");
+    }
+
+    std::size_t objects_ = 0;
     std::map<std::int64_t, SceneObject*> ids_;
     std::set<std::int64_t> unbuiltIds_;
     AssetDatabase& assets_;
@@ -111,8 +121,10 @@ public:
                     ctx_.unbuiltIds_.insert(id);
                 return nullptr;
             }
+            if (!ctx_.countObjects(subtreeSize(*root), tplPlace)) return nullptr;
             obj = scene_.copyDetached(*root);
         } else {
+            if (!ctx_.countObjects(1, place)) return nullptr;
             const ComponentType* transformType = nullptr;
             if (auto cs = j.find("components"); cs != j.end() && cs->is_array() && !cs->empty()) {
                 const Json& first = (*cs)[0];
@@ -148,6 +160,18 @@ public:
     const std::vector<SceneObject*>& built() const { return built_; }
 
 private:
+    static std::size_t subtreeSize(SceneObject& root) {
+        std::size_t n = 0;
+        std::vector<const Transform*> stack{&root.transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            ++n;
+            stack.insert(stack.end(), t->children().begin(), t->children().end());
+        }
+        return n;
+    }
+
     SceneObject* fail(const std::string& place, std::string message) {
         ctx_.fail(place, std::move(message));
         return nullptr;
@@ -321,7 +345,7 @@ private:
 }  // namespace
 
 bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const std::string& filePath,
-                  std::vector<SceneObject*>& roots, LoadError& error) {
+                  std::vector<SceneObject*>& roots, LoadError& error, ObjectsFile kind) {
     FileContext ctx(filePath, assets);
     Builder builder(scene, ctx);
     auto cleanUp = [&] {
@@ -329,7 +353,7 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
         std::vector<SceneObject*> built;
         for (SceneObject* r : builder.built())
             if (!r->transform().parent()) built.push_back(r);
-        for (SceneObject* r : built) scene.destroyImmediate(r);
+        scene.destroyImmediate(built);
         roots.clear();
         error = ctx.error();
         assets.collect(ctx);
@@ -350,12 +374,27 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
         ctx.fail("/objects", "expected a list of objects");
         return cleanUp();
     }
+    std::vector<std::string> rootPlaces;
     for (std::size_t i = 0; i < objects->size(); ++i) {
         SceneObject* r = builder.object((*objects)[i], appendPlace("/objects", i), nullptr);
-        if (r) roots.push_back(r);
-        else if (!ctx.keepGoing()) return cleanUp();
+        if (r) {
+            roots.push_back(r);
+            rootPlaces.push_back(appendPlace("/objects", i));
+        } else if (!ctx.keepGoing()) {
+            return cleanUp();
+        }
     }
     if (!ctx.runFixups()) return cleanUp();
+    if (kind == ObjectsFile::Level) {
+        static const Json kNoSettings = Json::object();
+        auto settings = file.find("settings");
+        if (settings != file.end() && !settings->is_object()) {
+            ctx.fail("/settings", "expected an object of settings sections, got " + jsonTypeName(*settings));
+            return cleanUp();
+        }
+        const LevelCheckInput level{settings != file.end() ? *settings : kNoSettings, roots, rootPlaces, assets};
+        if (!checkLevel(level, ctx) || ctx.failed()) return cleanUp();
+    }
     assets.collect(ctx);
     return true;
 }
