@@ -1,5 +1,6 @@
 #include "platform/field_io.hpp"
 
+#include "platform/asset_database.hpp"
 #include "platform/json_text.hpp"
 #include "platform/scene_object.hpp"
 
@@ -128,7 +129,7 @@ std::string appendPlace(const std::string& place, std::string_view key) {
 std::string appendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
 
 bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& place,
-                         std::function<bool(SceneObject*, const std::string&)> assign) {
+                         std::function<bool(SceneObject*, LoadContext&, const std::string&)> assign) {
     if (j.is_object() && j.size() == 1 && j.contains("ref")) {
         const Json& id = j["ref"];
         std::int64_t target = 0;
@@ -139,7 +140,7 @@ bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& pla
             SceneObject* obj = ctx.localObject(target);
             if (!obj && ctx.unbuilt(target)) return false;
             if (!obj) return ctx.fail(place, "no object with id " + std::to_string(target) + " in this file");
-            return assign(obj, place);
+            return assign(obj, ctx, place);
         });
         return true;
     }
@@ -149,7 +150,10 @@ bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& pla
         if (!path.is_string()) return ctx.fail(p, "expected a template path");
         SceneObject* root = ctx.templateRoot(path.get<std::string>(), p);
         if (!root) return false;
-        return assign(root, place);
+        // What the root lacks is the template's problem: named in it, at its root's components.
+        LoadContext templateFile(AssetDatabase::normalize(path.get<std::string>()));
+        if (assign(root, templateFile, "/objects/0/components")) return true;
+        return ctx.fail(p, templateFile.error().format());
     }
     return ctx.fail(place, "expected null, {\"ref\": id} or {\"template\": path}, got " + jsonTypeName(j));
 }

@@ -111,8 +111,11 @@ std::string unknownKeyMessage(std::string_view key, std::string_view where,
 std::string appendPlace(const std::string& place, std::string_view key);
 std::string appendPlace(const std::string& place, std::size_t index);
 // Reference helpers shared by every Ref<T>.
+// `assign` reports a target that does not fit (no such component) in the
+// context it is given: the file's own for {"ref": id}, the template's for
+// {"template": path}, whose root is then what lacks it.
 bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& place,
-                         std::function<bool(SceneObject*, const std::string& place)> assign);
+                         std::function<bool(SceneObject*, LoadContext& ctx, const std::string& place)> assign);
 Json referenceToJson(const Object* target);
 
 // ---- Value traits -----------------------------------------------------------
@@ -284,8 +287,8 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
             out = static_cast<U*>(a);
             return true;
         } else {
-            return readObjectReference(j, ctx, place, [&out, &ctx](SceneObject* obj, const std::string& p) {
-                return detail::assignObjectRef(obj, out, ctx, p);
+            return readObjectReference(j, ctx, place, [&out](SceneObject* obj, LoadContext& c, const std::string& p) {
+                return detail::assignObjectRef(obj, out, c, p);
             });
         }
     } else if constexpr (IsVector<T>::value) {

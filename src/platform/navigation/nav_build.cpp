@@ -53,7 +53,7 @@ constexpr double kMaxAgentCells = 255;
 // Tiles along each side and in all.
 constexpr double kMaxTiles = 1 << 14;
 
-NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices, const NavBuildSettings& s) {
+NavResult validateSettings(const NavBuildSettings& s) {
     auto positive = [](float f) { return std::isfinite(f) && f > 0; };
     if (!positive(s.agentRadius) || !positive(s.agentHeight))
         return NavResult::failure("navigation bake: agent radius and height must be positive");
@@ -81,6 +81,11 @@ NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t
                                       std::to_string(static_cast<long long>(std::min(cells[i], 1e15))) +
                                       " cells, more than the limit of " + std::to_string(kMaxAgentCells) +
                                       "; raise the cell size");
+    return NavResult::success();
+}
+
+NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices, const NavBuildSettings& s) {
+    if (NavResult r = validateSettings(s); !r) return r;
     if (vertices.empty() || indices.empty()) return NavResult::failure("navigation bake: no triangles");
     if (indices.size() % 3 != 0)
         return NavResult::failure("navigation bake: " + std::to_string(indices.size()) +
@@ -431,6 +436,7 @@ const NavBuildSettings& NavigationWorld::settings() const { return impl_->mesh.s
 
 NavResult NavigationWorld::checkBake(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
                                      const NavBuildSettings& settings) {
+    if (vertices.empty() && indices.empty()) return validateSettings(settings);
     if (NavResult r = validate(vertices, indices, settings); !r) return r;
     float bmin[3], bmax[3];
     rcCalcBounds(reinterpret_cast<const float*>(vertices.data()), static_cast<int>(vertices.size()), bmin, bmax);

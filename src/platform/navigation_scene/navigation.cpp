@@ -50,11 +50,8 @@ bool checkNavigation(const LevelCheckInput& level, LoadContext& ctx) {
     NavigationSettings settings;
     if (!readNavigationSettings(level.settings, settings, ctx)) return false;
     const std::string settingsPlace = "/settings/navigation";
-    // Settings the bake cannot take, whatever the geometry (one triangle stands in).
-    const Vec3 triangle[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-    const std::uint32_t corners[] = {0, 1, 2};
-    if (NavResult r = NavigationWorld::checkBake(triangle, corners, settings.build); !r)
-        return ctx.fail(settingsPlace, r.error);
+    // Settings the bake cannot take, whatever the geometry.
+    if (NavResult r = NavigationWorld::checkBake({}, {}, settings.build); !r) return ctx.fail(settingsPlace, r.error);
     if (!usesNavigation(level)) return true;
     NavGeometry all;
     const SceneObject* largest = nullptr;
