@@ -164,7 +164,7 @@ def damage_bytes(rng, data):
     return "bytes", "byte %d" % at, bytes(data)
 
 
-PLACE = re.compile(r"(: /|: line \d+, column \d+|: byte \d+|: offset \d+|: line \d+)")
+PLACE = r"(/|line \d+, column \d+|byte \d+|offset \d+|line \d+)"
 
 
 def run_case(args, index):
@@ -223,7 +223,8 @@ def classify(status, out, name):
         lines = [l for l in out.splitlines() if l.startswith("fennick: ")]
         if not lines:
             return "refused without message"
-        if not PLACE.search(lines[0]):
+        # The damaged file, or the file that names it wrongly, with a place in it.
+        if not re.search(r"(^fennick: |: )" + re.escape(name) + ": " + PLACE, lines[0]):
             return "refused without place"
         return "refused"
     if status == 0:

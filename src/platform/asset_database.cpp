@@ -118,6 +118,10 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
         error.message = why;
         return nullptr;
     }
+    if (std::error_code ec; fs::is_directory(*file, ec)) {
+        error.message = "is a folder";
+        return nullptr;
+    }
     std::string ext = fs::path(key).extension().string();
     std::unique_ptr<Asset> asset;
     const AssetType* fileType = nullptr;

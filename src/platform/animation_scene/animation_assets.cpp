@@ -41,7 +41,9 @@ template <class A>
 bool validateContent(const A& asset, const AssetDatabase& assets, LoadError& error) {
     AssetError e;
     if (asset.get(assets, e)) return true;
-    error = {e.file, e.where, e.message};
+    // A problem in the animation file is shown through the asset file that names it.
+    if (e.file == asset.path()) error = {e.file, e.where, e.message};
+    else error = {asset.path(), "/fields/source", e.text()};
     return false;
 }
 
