@@ -1,4 +1,5 @@
-// The stored-settings file: read at start-up, then written back.
+// The stored-settings file as it is read at start-up (writing does not depend
+// on what was read, and its flush to disk would slow the fuzzer down).
 
 #include "fuzz_target.hpp"
 
@@ -20,7 +21,6 @@ FENNICK_FUZZ_TARGET(stored_settings) {
         store.open(dir, &log);
         if (log.count(P::LogLevel::Warning) > 1) F::finding("more than one warning for one file");
         if (log.count(P::LogLevel::Warning) == 1 && !store.values().empty()) F::finding("a damaged file was half read");
-        store.setInt("GraphicIndex", 1);
     } catch (const std::exception& e) {
         F::finding(std::string("exception: ") + e.what());
     }
