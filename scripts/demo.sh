@@ -11,6 +11,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: running the demo headless with a scripted input (a character switch, a pause)."
 ./fennick run levels/demo.json --frames 600 --input assets/input/demo.json \
-  --watch GameManager.CurrentCharacter,GameManager.isPause,Controller.@position,EnemyController.@position \
+  --watch GameManager.CurrentCharacter,GameManager.isPause,Controller.@position,Controller.PlayerHealth,EnemyController.@position,EnemyController.State,EnemyController.Players.0.warningValue,EnemyController.Players.0.attackValue,EnemyController.EnemyHealth \
   --trace build/demo-trace.jsonl "$@"
 echo "Frame-by-frame trace (JSON lines): build/demo-trace.jsonl"

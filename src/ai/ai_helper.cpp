@@ -3,6 +3,7 @@
 #include "ai/enemy_controller.hpp"
 #include "character/controller.hpp"
 #include "character/surface.hpp"
+#include "platform/component_type.hpp"
 #include "platform/layers.hpp"
 #include "platform/navigation_scene/navigation.hpp"
 #include "platform/physics_scene/physics.hpp"
@@ -59,8 +60,14 @@ bool AIHelper::IsObstacle(const P::Transform& targetPoint, const P::Transform& c
     for (const P::RaycastHitInfo& hit : P::Physics::raycastAll(*scene, from, delta, length, sightMask())) {
         if (!hit.collider) continue;
         P::SceneObject& root = hit.collider->transform().root().object();
-        if (root.getComponent<Controller>() || root.getComponent<EnemyController>()) continue;
-        const Surface* surface = root.getComponent<Surface>();
+        const Surface* surface = nullptr;
+        bool body = false;
+        for (const auto& c : root.components()) {
+            const P::ComponentType* type = &c->type();
+            if (type == &P::componentType<Controller>() || type == &P::componentType<EnemyController>()) body = true;
+            else if (type == &P::componentType<Surface>()) surface = static_cast<const Surface*>(c.get());
+        }
+        if (body) continue;
         if (!surface) {
             blocked = isObstacle = true;
             continue;

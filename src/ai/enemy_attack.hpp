@@ -17,8 +17,9 @@ public:
     bool FlashEffectTimeout = false;
     bool disableColliders = false;
     float disableCollidersTimeout = 0;
-    FENNICK_FIELDS(attackAudioPlay, EnemyController, _audio, _attack, FlashEffectTimeout, disableColliders,
-                   disableCollidersTimeout)
+    FENNICK_FIELDS(FENNICK_STATE(attackAudioPlay), FENNICK_STATE(EnemyController), FENNICK_STATE(_audio),
+                   FENNICK_STATE(_attack), FENNICK_STATE(FlashEffectTimeout), FENNICK_STATE(disableColliders),
+                   FENNICK_STATE(disableCollidersTimeout))
 
     void onStart() override;
     void onFrame() override;

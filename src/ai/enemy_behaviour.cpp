@@ -30,7 +30,7 @@ int stepMask() {
 
 // ---- Starting and stopping -----------------------------------------------------------------
 
-void EnemyController::StartMovement() {
+void EnemyController::resumeMovement() {
     if (anim) {
         anim->setBool("Attack", false);
         anim->setBool("Crouch", false);
@@ -39,6 +39,10 @@ void EnemyController::StartMovement() {
     }
     canPlayAttackAnimation = false;
     setAutoRotation(true);
+}
+
+void EnemyController::StartMovement() {
+    resumeMovement();
     if (agentOnMesh()) agentIsStopped = false;
 }
 
@@ -57,14 +61,7 @@ void EnemyController::StopMovement() {
 
 P::Routine EnemyController::StartMovementDelay() {
     co_await P::WaitSeconds{1};
-    if (anim) {
-        anim->setBool("Attack", false);
-        anim->setBool("Crouch", false);
-        anim->setBool("AllSidesMovement", false);
-        anim->setBool("Move", true);
-    }
-    canPlayAttackAnimation = false;
-    setAutoRotation(true);
+    resumeMovement();
     agentIsStopped = false;
 }
 

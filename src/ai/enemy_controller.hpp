@@ -113,27 +113,38 @@ public:
     P::Ref<P::PathAgent> agent;
     std::vector<P::Ref<BodyPartCollider>> allBodyColliders;
 
-    FENNICK_FIELDS(Players, EnemyAttack, DistanceToSee, attackDistancePercent, peripheralHorizontalAngle,
-                   centralHorizontalAngle, HeightToSee, EnemyHealth, currentSpeed, walkForwardSpeed, runForwardSpeed,
-                   runBackwardSpeed, runLateralSpeed, SpeedOffset, headMultiplier, bodyMultiplier, handsMultiplier,
-                   legsMultiplier, damageAnimationTimeout, destroyRagdollTime, nextBehaviour, currentBehaviour,
-                   lastBehaviour, EnemyTag, IKnowWherePlayerIs, RootMotionMovement, isHuman, useCovers, UseStates,
-                   UseHealthBar, InSmoke, setCoverPoint, HasIndex, inGrass, allSidesMovement, checkPositions,
-                   BodyParts, MovementPoint, CoverPoint, directionObject, Weapon, currentCover, ragdoll,
-                   genericColliders, FeetAudioSource, AudioSource, Attacks, LeftRotationAnimation,
-                   RightRotationAnimation, IdleAnimation, CrouchIdleAnimation, WalkAnimation, RunAnimation,
-                   FindAnimations, DamageAnimations, AllSidesMovementAnimations, phrase1, phrase2, phrase3, phrase4,
-                   phrase5, Behaviour, State, currentWaypointPosition, currentCoverDirection, yellowImg, redImg,
-                   healthBarValue, blipRawImage, blipMainTexture, blipDeathTexture, blipColor, BloodHoles,
-                   StateCanvas, HealthCanvas, trailMaterial, anim, AnimatorController, gameManager,
-                   currentCheckPointNumber, indexInGameManager, currentDamageAnimationTime, findAfterAttackTimer,
-                   seeCheckPointTimeout, findAfterAttackTimeout, randomMovementTimeout, addPointToCheckFunctionCount,
-                   addMovePointFunctionCount, reduceTimeout, behindCoverTimeout, timeBehindCover, rateOfAttack,
-                   healthValuePercent, findPlayersTimer, currentWarningValue, allSidesMovementOverrideAnimations,
-                   checkedPoint, createPointsForCheck, isMovementPause, isNextAction, setRandomMovementPoint,
-                   agentIsStopped, playAttackPhrase, warning, attack, canReduceValue, reachedCoverPoint,
-                   playerOnNavMesh, meleeDamage, directVision, canPlayAttackAnimation, desiredRotationAngle,
-                   desiredRotation, agent, allBodyColliders)
+    FENNICK_FIELDS(FENNICK_STATE(Players), FENNICK_STATE(EnemyAttack), DistanceToSee, attackDistancePercent,
+                   peripheralHorizontalAngle, centralHorizontalAngle, HeightToSee, EnemyHealth,
+                   FENNICK_STATE(currentSpeed), walkForwardSpeed, runForwardSpeed, runBackwardSpeed, runLateralSpeed,
+                   SpeedOffset, headMultiplier, bodyMultiplier, handsMultiplier, legsMultiplier,
+                   damageAnimationTimeout, destroyRagdollTime, FENNICK_STATE(nextBehaviour),
+                   FENNICK_STATE(currentBehaviour), FENNICK_STATE(lastBehaviour), EnemyTag,
+                   FENNICK_STATE(IKnowWherePlayerIs), RootMotionMovement, FENNICK_STATE(isHuman), useCovers,
+                   UseStates, UseHealthBar, FENNICK_STATE(InSmoke), FENNICK_STATE(setCoverPoint),
+                   FENNICK_STATE(HasIndex), FENNICK_STATE(inGrass), allSidesMovement, FENNICK_STATE(checkPositions),
+                   BodyParts, FENNICK_STATE(MovementPoint), FENNICK_STATE(CoverPoint), directionObject, Weapon,
+                   FENNICK_STATE(currentCover), ragdoll, genericColliders, FeetAudioSource, AudioSource, Attacks,
+                   LeftRotationAnimation, RightRotationAnimation, IdleAnimation, CrouchIdleAnimation, WalkAnimation,
+                   RunAnimation, FindAnimations, DamageAnimations, AllSidesMovementAnimations, phrase1, phrase2,
+                   phrase3, phrase4, phrase5, Behaviour, FENNICK_STATE(State), FENNICK_STATE(currentWaypointPosition),
+                   FENNICK_STATE(currentCoverDirection), yellowImg, redImg, healthBarValue,
+                   FENNICK_STATE(blipRawImage), blipMainTexture, blipDeathTexture, blipColor, BloodHoles, StateCanvas,
+                   HealthCanvas, trailMaterial, FENNICK_STATE(anim), AnimatorController, FENNICK_STATE(gameManager),
+                   FENNICK_STATE(currentCheckPointNumber), FENNICK_STATE(indexInGameManager),
+                   FENNICK_STATE(currentDamageAnimationTime), FENNICK_STATE(findAfterAttackTimer),
+                   FENNICK_STATE(seeCheckPointTimeout), FENNICK_STATE(findAfterAttackTimeout),
+                   FENNICK_STATE(randomMovementTimeout), FENNICK_STATE(addPointToCheckFunctionCount),
+                   FENNICK_STATE(addMovePointFunctionCount), FENNICK_STATE(reduceTimeout),
+                   FENNICK_STATE(behindCoverTimeout), FENNICK_STATE(timeBehindCover), FENNICK_STATE(rateOfAttack),
+                   FENNICK_STATE(healthValuePercent), FENNICK_STATE(findPlayersTimer),
+                   FENNICK_STATE(currentWarningValue), allSidesMovementOverrideAnimations,
+                   FENNICK_STATE(checkedPoint), FENNICK_STATE(createPointsForCheck), FENNICK_STATE(isMovementPause),
+                   FENNICK_STATE(isNextAction), FENNICK_STATE(setRandomMovementPoint), FENNICK_STATE(agentIsStopped),
+                   FENNICK_STATE(playAttackPhrase), FENNICK_STATE(warning), FENNICK_STATE(attack),
+                   FENNICK_STATE(canReduceValue), FENNICK_STATE(reachedCoverPoint), FENNICK_STATE(playerOnNavMesh),
+                   FENNICK_STATE(meleeDamage), FENNICK_STATE(directVision), FENNICK_STATE(canPlayAttackAnimation),
+                   FENNICK_STATE(desiredRotationAngle), FENNICK_STATE(desiredRotation), FENNICK_STATE(agent),
+                   FENNICK_STATE(allBodyColliders))
 
     // ---- Run-time machinery (not level data) -----------------------------------------
     std::shared_ptr<P::AnimationOverrideController> newController;
@@ -226,6 +237,8 @@ private:
     void destroyCheckPoints();
     void clearFightState();
     void releaseAgent();
+    // The animation and rotation side of starting to move.
+    void resumeMovement();
     bool dead_ = false;
 };
 

@@ -317,3 +317,4 @@ P::Routine EnemyAttack::FlashGrenadeEffect() {
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::EnemyAttack)
 FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::EnemyAttack, MeleeColliders)
+FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::EnemyController, PlayAttackSound)

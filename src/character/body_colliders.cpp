@@ -52,8 +52,7 @@ void manageBones(const std::vector<P::Ref<P::Transform>>& bones, Owner* owner) {
 bool Helper::PassesDamageRays(const P::Collider& collider) {
     static const int noiseLayer = P::layerFromName("Noise Collider");
     const P::SceneObject& o = collider.object();
-    return o.layer() == noiseLayer || dynamic_cast<const P::CapsuleMover*>(&collider) ||
-           o.getComponent<Controller>() || o.getComponent<EnemyController>();
+    return o.layer() == noiseLayer || dynamic_cast<const P::CapsuleMover*>(&collider);
 }
 
 bool Helper::DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,

@@ -30,8 +30,9 @@ public:
     float damageMultiplayer = 2;
     P::Ref<P::SceneObject> attacking;  // root object of what caused the contact
     bool registerDeath = false;
-    FENNICK_FIELDS(EnemyController, Controller, bodyPart, checkColliders, gettingDamage, attackType,
-                   damageMultiplayer, attacking, registerDeath)
+    FENNICK_FIELDS(FENNICK_STATE(EnemyController), FENNICK_STATE(Controller), bodyPart, checkColliders,
+                   FENNICK_STATE(gettingDamage), FENNICK_STATE(attackType), damageMultiplayer,
+                   FENNICK_STATE(attacking), FENNICK_STATE(registerDeath))
 
     // ---- Contacts --------------------------------------------------------------------
     // A contact lasts until the first physics step of a later frame, so the

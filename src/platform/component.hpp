@@ -5,6 +5,7 @@
 // per-frame, physics-step and after-all-per-frame hooks a type overrides
 // (detected when the type is registered), in creation order.
 
+#include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
 
@@ -48,6 +49,13 @@ public:
     virtual void onRootMotion() {}
     virtual void onInverseKinematics(int /*layer*/) {}
     virtual void onDestroy() {}
+    // Added by code to an object that is already built (not loaded or copied),
+    // before its creation call: the place to fit defaults to what the object holds.
+    virtual void onAddedAtRunTime() {}
+
+    // ---- Shape ---------------------------------------------------------------
+    // Components with a shape in their object's space (renderers) give its bounds there.
+    virtual bool localBounds(Bounds& /*out*/) const { return false; }
 
     // ---- Identity -----------------------------------------------------------
     SceneObject& object() const { return *object_; }

@@ -200,6 +200,7 @@ void Scene::onComponentAdded(Component& c) {
     // Components added to an object that is still being built are registered with it.
     if (o.transform_->creationIndex_ == 0) return;
     registerComponent(c);
+    c.onAddedAtRunTime();
     for (auto& [id, s] : systems_) s->componentAdded(c);
     if (!live_ || !o.activeInHierarchy_) return;
     c.created_ = true;

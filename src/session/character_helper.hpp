@@ -15,6 +15,8 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 class SpawnZone;
+class Controller;
+class InventoryManager;
 class Surface;
 
 class CharacterHelper {
@@ -150,7 +152,7 @@ public:
         int currentWeaponInSlot = 0;
         std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{WeaponsHelper::WeaponSlotInInventory{}};
         std::vector<Weapon> weaponSlotInGame;
-        FENNICK_FIELDS(currentWeaponInSlot, weaponSlotInInspector, weaponSlotInGame)
+        FENNICK_FIELDS(FENNICK_STATE(currentWeaponInSlot), weaponSlotInInspector, FENNICK_STATE(weaponSlotInGame))
     };
 
     // ---- Operations -----------------------------------------------------------------------
@@ -165,6 +167,9 @@ public:
                               const std::string& type);
     // A random grounded point in the zone.
     static P::Vec3 SpawnPosition(const SpawnZone& zone);
+    // Wires the inventory wheel's buttons to the inventory and captures their
+    // normal looks; makes the inventory's scope image (first enabling).
+    static void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

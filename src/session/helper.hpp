@@ -25,6 +25,7 @@
 
 namespace Halvenmark::Fennick::Platform {
 class LineRenderer;
+class AnimationController;
 }  // namespace Halvenmark::Fennick::Platform
 
 namespace Halvenmark::Fennick::Scripts {
@@ -37,6 +38,9 @@ class EnemyController;
 class MovementBehavior;
 class ProjectSettings;
 class UIManager;
+class Controller;
+class WeaponController;
+class InventoryManager;
 
 class Helper {
 public:
@@ -135,6 +139,28 @@ public:
     // |p1 - p2| < 0.2 on each axis and the rotations within 0.2 degrees of each other.
     static bool ReachedPositionAndRotation(const P::Vec3& p1, const P::Vec3& p2, const P::Vec3& angles1,
                                            const P::Vec3& angles2);
+    // |p1 - p2| < positionError on each axis and each angle within rotationError
+    // degrees (differences folded into (-180, 180]).
+    static bool ReachedPositionAndRotationAccurate(const P::Vec3& position1, const P::Vec3& position2,
+                                                   const P::Vec3& angles1, const P::Vec3& angles2,
+                                                   float rotationError, float positionError);
+
+    // ---- Hands on the weapon (the inventory's inverse-kinematics pass) -------------------
+    // Elbow hints and hand goals toward the weapon's hand targets with weight
+    // `value`; with the transitions settled, pins the targets (left to right
+    // with `pinObj` for a two-handed weapon).
+    static void HandsIK(Controller& controller, WeaponController& weaponController, InventoryManager& weaponManager,
+                        P::Transform* LeftIKObject, P::Transform* RightIKObject, P::Transform* leftParent,
+                        P::Transform* rightParent, float value, bool pinObj);
+    // Finger and thumb poses: "Weapon" (the slot's angles), "Grenade" (left
+    // hand only) or "Null" (all zero); a missing slot counts as "Null". Bones
+    // the skeleton lacks are skipped. Defined with the hands' inverse
+    // kinematics (character/ik_helper.hpp).
+    template <class WeaponInfo>
+    static void FingersRotate(const WeaponInfo* weaponInfo, P::AnimationController& anim, const std::string& type);
+    // `axis` "X", "Y" or "Z" (anything else: no turn); "Grenade" leaves the right hand alone.
+    static void RotateFingersByAxis(const std::string& axis, float leftAngle, float rightAngle, float leftThumbAngle,
+                                    float rightThumbAngle, P::AnimationController& anim, const std::string& type);
 
     // ---- Angles and vectors ----------------------------------------------------------------
     // `angle` brought into [-360, 360] by whole turns, then clamped to [min, max].
@@ -173,9 +199,8 @@ public:
     static void ManageBodyCollider(P::Transform* bodyPart, EnemyController* controller,
                                    BodyPartCollider::BodyPart bodyPartType, float multiplier);
     // A damage ray (bullets, enemy shots): the nearest hit that is neither a
-    // movement body (the collider on a character's or enemy's own object, a
-    // capsule mover) nor a noise sphere, so hit volumes are what it finds on
-    // a body; walls and everything else still stop it.
+    // movement capsule (of a character or an enemy) nor a noise sphere, so hit
+    // volumes are what it finds on a body; walls and everything else stop it.
     static bool DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction,
                               P::RaycastHitInfo& hit, float maxDistance, int mask);
     static bool PassesDamageRays(const P::Collider& collider);

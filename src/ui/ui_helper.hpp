@@ -14,6 +14,7 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 class Controller;
+class InventoryManager;
 
 // Showing an element activates its object and every ancestor up to the root,
 // so showing one element of a panel also reveals the canvases above it;
@@ -128,6 +129,9 @@ public:
 
         void ActivateAll() const;
         void DisableAll() const;
+        // Refreshes one part of the inventory wheel: "weapon", "health" or "ammo"
+        // (the wheel's pictures and counts come with the heads-up display).
+        void ShowImage(const std::string& type, InventoryManager& inventoryManager) const;
     };
 
     // ---- Lobby menus (opened only in a scene with a lobby) ------------------------------

@@ -173,7 +173,7 @@ TEST_F(EnemyTest, DeathMakesARagdollOnTheFloorTellsTheSpawnerAndRemovesTheBody) 
     EXPECT_FALSE(e->anim->enabled());
     EXPECT_FALSE(e->agent->enabled());
     EXPECT_FALSE(e->EnemyAttack->enabled());
-    EXPECT_FALSE(e->getComponent<P::CapsuleCollider>()->enabled());
+    EXPECT_FALSE(e->getComponent<P::CapsuleMover>()->enabled());
     EXPECT_EQ(gm->Enemies[0].currentSpawnCount, 0);
     EXPECT_EQ(e->blipRawImage->texture.get(), &dead);
     for (const P::Ref<P::Transform>& b : e->BodyParts) {
@@ -278,6 +278,82 @@ TEST_F(EnemyTest, DamageRaysPassMovementBodiesAndNoiseSpheresButNotWalls) {
     EXPECT_EQ(onPlayer->Controller.get(), c);
     box("Wall", {0, 1.5f, 7}, {4, 3, 0.3f});
     EXPECT_FALSE(part({0, 1.4f, 4}, chest));
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(EnemyTest, OutOfEveryViewOnlyTheBonesLogicReadsArePosed) {
+    Controller* c = spawn();  // its camera looks along +z
+    ASSERT_TRUE(c);
+    EnemyController* seen = enemy({1, 0, 12}, 180);
+    EnemyController* behind = enemy({-1, 0, -12}, 0);
+    ASSERT_TRUE(seen && behind);
+    step(5);
+    auto bone = [](EnemyController& e, const char* name) { return e.anim->boneTransform(name); };
+    const P::Quat footSeen = bone(*seen, "foot.L")->localRotation();
+    const P::Quat footBehind = bone(*behind, "foot.L")->localRotation();
+    const P::Vec3 shin = bone(*behind, "shin.L")->position();
+    for (EnemyController* e : {seen, behind}) {
+        e->anim->setBool("Move", true);  // walking moves every bone
+        e->agentIsStopped = true;
+    }
+    step(20);
+    EXPECT_FALSE(seen->anim->culledLastFrame());
+    EXPECT_TRUE(behind->anim->culledLastFrame());
+    EXPECT_NE(bone(*seen, "foot.L")->localRotation(), footSeen);
+    EXPECT_EQ(bone(*behind, "foot.L")->localRotation(), footBehind);  // read by nothing: left alone
+    EXPECT_NE(bone(*behind, "shin.L")->position(), shin);              // a hit volume: exact
+    // Both walk the same way: the bones logic reads agree.
+    for (const char* name : {"pelvis", "shin.L", "head", "forearm.R", "hand.R"})
+        EXPECT_LT(glm::distance(bone(*seen, name)->localRotation() * P::kForward,
+                                bone(*behind, name)->localRotation() * P::kForward),
+                  1e-4f)
+            << name;
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(EnemyTest, APatrolPauseEndingDuringASearchLeavesTheSearchAlone) {
+    Controller* c = spawn();
+    ASSERT_TRUE(c);
+    MovementBehavior* p = path({waypoint(Action::NextPoint, 1), waypoint(Action::NextPoint)}, {{6, 0, 14}, {-6, 0, 14}});
+    EnemyController* e = enemy({6, 0, 15}, 0);  // at the first waypoint, facing away
+    ASSERT_TRUE(e);
+    e->Behaviour = p;
+    untilPerceiving();
+    step(10);
+    ASSERT_TRUE(e->isMovementPause);  // waiting at the waypoint
+    e->GetShotFromWeapon(2);          // the search begins while the pause runs
+    step(10);
+    ASSERT_EQ(e->State, States::Warning);
+    step(200);  // the pause (1 s + 2 s) has ended meanwhile
+    EXPECT_FALSE(e->isMovementPause);
+    EXPECT_EQ(e->State, States::Warning);
+    // Still looking around where it was hit, not walking its patrol.
+    EXPECT_TRUE(e->agentIsStopped);
+    EXPECT_GT(glm::distance(e->agent->destination(), e->currentWaypointPosition), 1.0f);
+}
+
+TEST_F(EnemyTest, DeathSwitchesTheDamageVolumesOffAndHumanoidsAreTold) {
+    EnemyController* e = enemy({0, 0, 10});
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->isHuman);
+    P::SceneObject* fist = scene->createObject("Fist", &e->BodyParts[10].get()->transform());
+    fist->setTag("Melee Collider");
+    auto* volume = fist->addComponent<P::BoxCollider>();
+    e->Attacks[0].DamageColliders.push_back(volume);
+    step(2);
+    e->EnemyAttack->MeleeAttack();
+    EXPECT_TRUE(volume->enabled());
+    e->EnemyHealth = -5;
+    step();
+    EXPECT_FALSE(volume->enabled());
+    auto* plain = scene->createObject("Barrel")->addComponent<EnemyController>();
+    EXPECT_FALSE(plain->isHuman);
 }
 
 }  // namespace Halvenmark::Fennick::Scripts::Testing

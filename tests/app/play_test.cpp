@@ -194,10 +194,13 @@ TEST_F(PlayTest, PauseMenuPanelCoversTheSceneWithItsButtons) {
     EXPECT_GT(brightPixels(img, button), 30) << "the button's label";
 }
 
-// Pixels of the lower half (where the ground is) that are darker in `a` than in `b` on every channel.
+// Pixels of the lowest 30 % (the ground around the characters' feet, where
+// their shadows fall) that are darker in `a` than in `b` on every channel.
+// Higher up the characters hold weapons that they are still taking out, and
+// a window run's real frame times leave them in another pose in each run.
 int darkerIn(const Image& a, const Image& b) {
     int n = 0;
-    for (int y = 0; y < a.height / 2; ++y)
+    for (int y = 0; y < a.height * 3 / 10; ++y)
         for (int x = 0; x < a.width; ++x) {
             const Color32 p = a.pixelFromBottom(x, y), q = b.pixelFromBottom(x, y);
             n += p.r + 20 < q.r && p.g + 20 < q.g && p.b + 20 < q.b;

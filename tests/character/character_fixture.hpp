@@ -43,11 +43,13 @@ protected:
         box("Floor", {0, -0.5f, 0}, {40, 1, 40});
     }
 
-    // An untouched copy of the demo soldier to edit and spawn.
+    // An untouched copy of the demo soldier to edit and spawn, empty-handed:
+    // these tests are about the character, not its weapons.
     void freshSoldier() {
         P::Scene& store = runtime.assets().templateStore();
         soldier = store.copyDetached(*original);
         store.attach({soldier});
+        soldier->getComponent<InventoryManager>()->slots = {};
     }
 
     P::SceneObject* box(const std::string& name, P::Vec3 at, P::Vec3 size, int layer = 0) {
@@ -63,9 +65,12 @@ protected:
     Controller* spawn(P::Vec3 at = P::Vec3(0), std::function<void(Controller&)> edit = {}, int settle = 12) {
         if (edit) edit(*soldier->getComponent<Controller>());
         P::Scene& store = runtime.assets().templateStore();
-        P::SceneObject* ui = store.newDetachedObject("Interface");
-        ui->addComponent<UIManager>();
-        store.attach({ui});
+        P::SceneObject* ui = interfaceTemplate;
+        if (!ui) {
+            ui = store.newDetachedObject("Interface");
+            ui->addComponent<UIManager>();
+            store.attach({ui});
+        }
 
         P::SceneObject* zoneObject = scene->createObject("Spawn");
         zoneObject->transform().setPosition(at);
@@ -95,14 +100,19 @@ protected:
         gm = nullptr;
     }
 
-    // A weapon in the character's hand (its own object, with the stub aim toggle).
+    // A weapon in the character's hand (its own object), taken and able to aim:
+    // the hands hold it and it has an aiming stance.
     WeaponController* giveWeapon(Controller& c) {
         P::SceneObject* w = scene->createObject("Weapon", &c.transform());
         auto* weapon = w->addComponent<WeaponController>();
         weapon->Controller = &c;
+        weapon->WeaponInfos[0].RightAimPosition = P::Vec3(0.1f, 0.3f, 0.3f);
+        weapon->CurrentWeaponInfo = weapon->WeaponInfos;
+        weapon->CanUseAimIK = true;
         c.WeaponManager->WeaponController = weapon;
         c.WeaponManager->currentWeapon = w;
         c.WeaponManager->hasAnyWeapon = true;
+        if (c.anim) c.anim->setBool("HasWeaponTaken", true);
         return weapon;
     }
 
@@ -141,6 +151,7 @@ protected:
     ProjectSettings* settings = nullptr;
     P::SceneObject* original = nullptr;
     P::SceneObject* soldier = nullptr;
+    P::SceneObject* interfaceTemplate = nullptr;  // the interface to spawn with; none: a bare one
     GameManager* gm = nullptr;
 };
 

@@ -188,3 +188,30 @@ TEST_F(HealthTest, ShortOrIncompleteBoneListsAreSkipped) {
 }
 
 }  // namespace Halvenmark::Fennick::Scripts::Testing
+
+namespace Halvenmark::Fennick::Scripts::Testing {
+
+TEST_F(HealthTest, OnlyTheActiveCharacterDiesAndEnemiesTrackTheFirstLivingOne) {
+    Controller* first = spawn({0, 0, 0});
+    ASSERT_TRUE(first);
+    freshSoldier();
+    Controller* second = spawn({6, 0, 0});
+    ASSERT_TRUE(second);
+    auto* watcher = scene->createObject("Watcher")->addComponent<EnemyController>();
+    step(150);
+    ASSERT_EQ(watcher->Players.size(), 2u);
+    EXPECT_EQ(watcher->Players[0].controller.get(), first);
+
+    first->ActiveCharacter = false;
+    first->Damage(150, "Enemy", nullptr, false);
+    step(3);
+    EXPECT_TRUE(first->enabled());  // an inactive character runs no health check
+    first->ActiveCharacter = true;
+    step();
+    EXPECT_FALSE(first->enabled());
+    step(3);
+    ASSERT_EQ(watcher->Players.size(), 1u);  // found again: the living one
+    EXPECT_EQ(watcher->Players[0].controller.get(), second);
+}
+
+}  // namespace Halvenmark::Fennick::Scripts::Testing

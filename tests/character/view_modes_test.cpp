@@ -141,11 +141,14 @@ TEST_F(CharacterTest, SwitchingToLockedTopDownWhileAimingLowersTheWeaponFirst) {
     step(70);
     tap(KeyCode::V);
     ASSERT_EQ(c->TypeOfCamera, CameraType::ThirdPerson);
+    // Hands still gliding (the weapon's own frame is held still so they stay so).
+    weapon->setEnabled(false);
     weapon->setHandsPositionsAim = false;
     c->startRoutine("ChangeCameraTimeout", c->ChangeCameraTimeout(CameraType::TopDown));
     step(10);
     EXPECT_EQ(c->TypeOfCamera, CameraType::ThirdPerson);
     weapon->setHandsPositionsAim = true;
+    weapon->setEnabled(true);
     step();
     EXPECT_EQ(c->TypeOfCamera, CameraType::TopDown);
     expectMode(*c, {CameraType::TopDown, false});

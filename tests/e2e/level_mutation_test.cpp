@@ -1,5 +1,5 @@
-// Damaged level data never crashes: the demo's files (level, templates,
-// interface, project settings, animation files) with one kind of damage each
+// Damaged level data never crashes: the demo's files (level, templates, a
+// weapon, interface, project settings, a surface, animation files) with one kind of damage each
 // round either load and run without errors, or are refused with a message
 // naming the damaged file and the place in it. The kinds: a value of another
 // kind, a huge or tiny number, deep nesting, a long string, a key given twice
@@ -190,8 +190,9 @@ TEST(LevelMutations, DamagedDemoFilesLoadOrFailCleanly) {
     fs::create_symlink(outside, assets.root() / "animation/clips/outside-link.json");
     std::vector<File> files;
     for (const char* path : {"levels/demo.json", "templates/soldier.json", "templates/enemy.json", "ui/interface.json",
-                             "settings/project.json", "animation/humanoid.controller.json",
-                             "animation/humanoid.skeleton.json", "animation/clips/idle.json"}) {
+                             "settings/project.json", "templates/weapons/rifle.json", "surfaces/wood.json",
+                             "animation/humanoid.controller.json", "animation/humanoid.skeleton.json",
+                             "animation/clips/idle.json"}) {
         std::ifstream in(source / path);
         std::stringstream text;
         text << in.rdbuf();

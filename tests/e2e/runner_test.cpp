@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -270,4 +272,70 @@ TEST_F(Runner, WarningsReachTheTerminalTheFirstFewWithACountOfTheRest) {
     EXPECT_EQ(count(all.output, "is run-time state of GameManager"), 8) << all.output;
     Result timed = run("run levels/demo.json --frames 2 --verbose " + common());
     EXPECT_NE(timed.output.find("[timing] navigation mesh bake: "), std::string::npos) << timed.output;
+}
+
+// The demo's weapon scripts on each device: the soldier takes out the rifle,
+// fires single shots and automatic fire at the range, reloads, and switches
+// by key, wheel, gamepad and touch; the trace shows it.
+TEST_F(Runner, WeaponScriptsShootReloadAndSwitchOnEveryDevice) {
+    const struct Case {
+        const char* script;
+        const char* options;
+        int minShots;
+        bool atCrates;  // the keyboard script turns toward the loose crates first
+    } cases[] = {{"weapons.json", "", 10, true},
+                 {"weapons_gamepad.json", "", 8, false},
+                 {"weapons_touch.json", " --mobile", 2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        fs::path trace = dir / "weapons.jsonl";
+        Result r = run(std::string("run levels/demo.json --frames 900 ") + common() + k.options + " --input " + assets +
+                       "/input/" + k.script + " --trace " + trace.string() +
+                       " --watch InventoryManager.currentSlot,WeaponController.Attacks.0.curAmmo,"
+                       "WeaponController.isReloadEnabled,RigidBody.@position");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("errors: 0"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("warnings: 0"), std::string::npos) << r.output;
+        std::ifstream in(trace);
+        int shots = 0, reloads = 0, hits = 0, crateHits = 0;
+        float pushed = 0;  // the farthest a loose crate moved
+        nlohmann::json start;
+        std::set<int> slots;
+        bool reloading = false;
+        float lowest = 1e9f;
+        for (std::string line; std::getline(in, line);) {
+            const nlohmann::json j = nlohmann::json::parse(line);
+            for (const auto& s : j["sounds"]) {
+                const std::string clip = s["clip"];
+                shots += clip == "shot";
+                reloads += clip == "reload";
+                hits += clip.rfind("hit_", 0) == 0;
+                crateHits += clip == "hit_wood" && s["object"].get<std::string>().rfind("Loose Crate", 0) == 0;
+            }
+            const auto& watch = j["watch"];
+            const auto& bodies = watch["RigidBody.@position"];
+            if (start.is_null()) start = bodies;
+            for (std::size_t b = 0; b < bodies.size() && b < start.size(); ++b) {
+                float d2 = 0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float d = bodies[b]["value"][axis].get<float>() - start[b]["value"][axis].get<float>();
+                    d2 += d * d;
+                }
+                pushed = std::max(pushed, std::sqrt(d2));
+            }
+            slots.insert(watch["InventoryManager.currentSlot"][0]["value"].get<int>());  // the soldier
+            lowest = std::min(lowest, watch["WeaponController.Attacks.0.curAmmo"][0]["value"].get<float>());
+            reloading = reloading || watch["WeaponController.isReloadEnabled"][0]["value"].get<bool>();
+        }
+        EXPECT_GE(shots, k.minShots);
+        EXPECT_GE(hits, k.minShots / 2) << "shots mark the range";
+        EXPECT_EQ(reloads, 1);
+        EXPECT_TRUE(reloading);
+        EXPECT_LT(lowest, 30) << "the rifle's magazine went down";
+        EXPECT_GE(slots.size(), 2u) << "a switch happened";
+        if (k.atCrates) {
+            EXPECT_GE(crateHits, 3) << "the crates are hit and marked";
+            EXPECT_GT(pushed, 1.0f) << "and pushed";
+        }
+    }
 }

@@ -15,6 +15,8 @@ import os
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "assets", "animation")
 CLIPS = os.path.join(OUT, "clips")
+WEAPON_CLIPS = os.path.join(CLIPS, "weapons")
+WEAPON_ASSETS = os.path.join(OUT, "weapons")
 
 # ---- Skeleton ----------------------------------------------------------------
 # T-pose facing +z, y up, x right (the character's left side is -x). The head
@@ -213,6 +215,20 @@ def idle_pose(t, crouched=0.0):
     return p
 
 
+def hold(t, raise_arms, sway=0.0, recoil=0.0, crouched=0.0):
+    """Arms raised to hold a weapon in front of the chest (`raise_arms` 0..1)."""
+    p = idle_pose(t, crouched)
+    p["upper_arm.R"][2] += 55 * raise_arms
+    p["upper_arm.R"][0] += -55 * raise_arms + 6 * recoil
+    p["forearm.R"][1] += -60 * raise_arms
+    p["upper_arm.L"][2] += -45 * raise_arms
+    p["upper_arm.L"][0] += -70 * raise_arms + 6 * recoil
+    p["forearm.L"][1] += 70 * raise_arms
+    p["upper_chest"][1] += 3 * sway
+    p["spine"][0] += -2 * recoil
+    return p
+
+
 # ---- Clip catalogue -----------------------------------------------------------
 # Root-motion speeds match the character's default speeds: walking 4 forward,
 # 3 backward and sideways; running 6; sprinting 8; crouching 2 / 1.5.
@@ -330,17 +346,6 @@ def make_clips():
                         events=[{"time": 0.02, "function": "PlayStepSound", "float": 1.0}]))
 
     # Placeholder clips of the weapon and hands slots; weapons replace them.
-    def hold(t, raise_arms, sway=0.0, recoil=0.0, crouched=0.0):
-        p = idle_pose(t, crouched)
-        p["upper_arm.R"][2] += 55 * raise_arms
-        p["upper_arm.R"][0] += -55 * raise_arms + 6 * recoil
-        p["forearm.R"][1] += -60 * raise_arms
-        p["upper_arm.L"][2] += -45 * raise_arms
-        p["upper_arm.L"][0] += -70 * raise_arms + 6 * recoil
-        p["forearm.L"][1] += 70 * raise_arms
-        p["upper_chest"][1] += 3 * sway
-        p["spine"][0] += -2 * recoil
-        return p
     add(clip_from_poses("_WeaponIdle", 2.0, True, lambda t: hold(t, 1.0), 20))
     add(clip_from_poses("_WeaponWalk", 1.0, True, lambda t: hold(t, 1.0, math.sin(2 * math.pi * t)), 20))
     add(clip_from_poses("_WeaponRun", 0.7, True, lambda t: hold(t, 0.5, 2 * math.sin(2 * math.pi * t)), 14))
@@ -374,6 +379,43 @@ def make_clips():
     for name, crouched in [("_FullbodyMeleeAttack", 0.0), ("_FullbodyCrouchMeleeAttack", 1.0)]:
         add(clip_from_poses(name, 0.8, False, lambda t, c=crouched: punch(t, c), 16,
                             events=[{"time": 0.28, "function": "PlayAttackSound"}]))
+    return clips
+
+
+# ---- Weapon clips ---------------------------------------------------------------------
+# The clips each demo weapon brings into the character's override slots (idle,
+# walk, run, take, single and automatic shots, reload). The reload clips carry
+# the magazine events the inventory answers: the empty magazine is dropped,
+# then a fresh one appears in the weapon.
+WEAPONS = {
+    # name: arm raise, recoil, take, shot, reload length
+    "pistol": dict(raise_arms=0.85, kick=1.4, take=0.6, shot=0.22, reload=1.4),
+    "rifle": dict(raise_arms=1.0, kick=1.0, take=0.8, shot=0.25, reload=2.0),
+    "shotgun": dict(raise_arms=1.0, kick=2.0, take=0.9, shot=0.7, reload=2.4),
+    "minigun": dict(raise_arms=0.7, kick=0.5, take=1.2, shot=0.2, reload=3.0),
+}
+
+
+def make_weapon_clips():
+    clips = {}
+    for weapon, w in WEAPONS.items():
+        up, kick = w["raise_arms"], w["kick"]
+
+        def add(kind, length, loop, fn, keys, events=None):
+            name = f"{weapon}_{kind}"
+            clips[name] = clip_from_poses(name, length, loop, fn, keys, events=events)
+
+        add("idle", 2.0, True, lambda t, u=up: hold(t, u), 20)
+        add("walk", 1.0, True, lambda t, u=up: hold(t, u, math.sin(2 * math.pi * t)), 20)
+        add("run", 0.7, True, lambda t, u=up: hold(t, u * 0.6, 2 * math.sin(2 * math.pi * t)), 14)
+        add("take", w["take"], False, lambda t, u=up: hold(t, u * smooth(t)), 10)
+        add("shoot", w["shot"], False, lambda t, u=up, k=kick: hold(0, u, 0, k * math.sin(math.pi * min(1.0, t * 2))), 8)
+        add("auto_shoot", 0.12, False, lambda t, u=up, k=kick: hold(0, u, 0, 0.6 * k * math.sin(math.pi * t)), 4)
+        length = w["reload"]
+        add("reload", length, False,
+            lambda t, u=up: blend(hold(t, u), hold(t, u * 0.4), math.sin(math.pi * t)), 20,
+            events=[{"time": r(length * 0.25), "function": "DropMagazine"},
+                    {"time": r(length * 0.6), "function": "ChangeMagazineVisibility", "string": "hideAndCreate"}])
     return clips
 
 
@@ -802,7 +844,23 @@ def main():
     with open(os.path.join(OUT, "enemy.controller.json"), "w") as f:
         json.dump(make_enemy_controller(enemy_clips), f, indent=1)
         f.write("\n")
-    print(f"wrote {len(BONES)} bones, {len(clips) + len(enemy_clips)} clips")
+
+    # Weapon clips and the clip assets weapon templates name.
+    weapon_clips = make_weapon_clips()
+    for folder in (WEAPON_CLIPS, WEAPON_ASSETS):
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(folder):
+            if old.endswith(".json"):
+                os.remove(os.path.join(folder, old))
+    for name, clip in weapon_clips.items():
+        with open(os.path.join(WEAPON_CLIPS, name + ".json"), "w") as f:
+            json.dump(clip, f, separators=(",", ":"))
+            f.write("\n")
+        with open(os.path.join(WEAPON_ASSETS, name + ".json"), "w") as f:
+            json.dump({"type": "AnimationClipAsset",
+                       "fields": {"source": "animation/clips/weapons/" + name + ".json"}}, f, indent=1)
+            f.write("\n")
+    print(f"wrote {len(BONES)} bones, {len(clips) + len(enemy_clips)} clips, {len(weapon_clips)} weapon clips")
 
 
 if __name__ == "__main__":

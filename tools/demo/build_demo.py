@@ -4,17 +4,20 @@
 The JSON files are the product; these scripts only save typing them. Run this
 after changing a module and commit what it writes:  python3 tools/demo/build_demo.py
 
-Modules: interface.py (the interface template), characters.py (character and
-enemy templates), level.py (the level). common.py holds the shared helpers.
+Modules: interface.py (the interface template), weapons.py (weapons, effects
+and surfaces), characters.py (character and enemy templates with their
+loadouts), level.py (the level). common.py holds the shared helpers.
 """
 
 import characters
 import interface
 import level
+import weapons
 
 
 def main():
     interface.interface()
+    weapons.build()
     characters.build()
     level.level()
 

@@ -138,6 +138,30 @@ def camera_offsets(shoulder, distance, aim_shoulder, aim_distance, td_distance, 
             "cameraObjPos": [0, 0.07, 0.12], "cameraObjRot": [0, 0, 0]}
 
 
+# ---- Loadouts --------------------------------------------------------------------------
+
+def weapon_entry(name):
+    return {"weapon": {"template": f"templates/weapons/{name}.json"}}
+
+
+FIST = {"fistAttack": True}
+
+# Slot contents per character (slot 0 first); bare hands sit in slot 0, so the
+# first weapon is what enabling takes.
+LOADOUTS = {
+    "Soldier": [[FIST], [weapon_entry("rifle")], [weapon_entry("pistol")], [weapon_entry("shotgun")]],
+    "Scout": [[FIST], [weapon_entry("pistol")], [weapon_entry("shotgun")]],
+    "Heavy": [[FIST], [weapon_entry("minigun")], [weapon_entry("rifle"), weapon_entry("pistol")]],
+}
+
+
+def inventory(name):
+    return {"slots": [{"weaponSlotInInspector": entries} for entries in LOADOUTS[name]],
+            "BloodProjector": {"template": "templates/effects/blood.json"},
+            "trailMaterial": "effects/tracer.material.json",
+            "FistIcon": "ui/textures/weapon_fist.png"}
+
+
 def character(file, name, gait, root_motion_scale, noise, offsets):
     ids = Ids()
     root, cam, direction, hands_direction, eye, feet = ids(), ids(), ids(), ids(), ids(), ids()
@@ -162,9 +186,10 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                 "CrouchMovementNoise": noise * 0.25, "SprintMovementNoise": noise,
                 "BodyObjects": {k: ref(bone[v]) for k, v in BODY_OBJECTS.items()},
                 "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
+                "BloodHoles": ["effects/blood_a.png", "effects/blood_b.png"],
                 "DirectionObject": ref(direction), "handDirectionObject": ref(hands_direction),
                 "thisCamera": ref(cam), "CameraController": ref(cam), "FeetAudioSource": ref(feet)}},
-            {"type": "InventoryManager", "enabled": False},
+            {"type": "InventoryManager", "enabled": False, "fields": inventory(name)},
             # The character takes root motion itself (and none while it is disabled).
             {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False}},
@@ -253,12 +278,14 @@ def enemy():
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
                 "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)}, **voice)},
+            # Out of every camera's view only the bones that logic reads are posed.
             {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
-                                                       "applyRootMotion": False}},
+                                                       "applyRootMotion": False,
+                                                       "cullingMode": "CullBoneTransforms"}},
             {"type": "PathAgent", "fields": {"speed": 1.8, "angularSpeed": 240, "acceleration": 10,
                                              "stoppingDistance": 0.3, "radius": 0.35, "height": 1.8}},
             # Keeps the player from walking through a living enemy; shots pass it for the hit volumes.
-            {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
+            {"type": "CapsuleMover", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
             {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 2,
                                                "maxDistance": 40}},
             {"type": "MannequinRenderer", "fields": {"color": ENEMY_COLOR}}],

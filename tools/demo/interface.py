@@ -181,8 +181,10 @@ def kit_column(ids, name, x, picture_name):
 def inventory_wheel(ids):
     wheel = ids()
     slots, texts, pictures, objs = [], [], [], []
+    # Slot i sits where the stick points to choose it: slot 1 straight up, then
+    # clockwise, slot 0 up and to the left.
     for i in range(8):
-        angle = math.pi / 2 - i * math.pi / 4
+        angle = math.pi / 2 - (i - 1) * math.pi / 4
         pos = (round(math.cos(angle) * 230), round(math.sin(angle) * 230))
         pid, tid = ids(), ids()
         bid, obj = button(ids, "Slot %d" % (i + 1), None, pos, (120, 110), sprite_name="slot",
@@ -336,4 +338,5 @@ def interface():
                        {"type": "GraphicRaycaster"},
                        {"type": "EventSystem"},
                        {"type": "UIManager", "fields": fields}],
-        "children": [hud_obj, touch_obj, wheel_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})
+        # The touch controls lie over the wheel, so its button closes the wheel it opened.
+        "children": [hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})

@@ -1,5 +1,6 @@
 """The demo level itself (levels/demo.json)."""
 
+import weapons
 from common import Ids, ref, write
 
 # ---- The level --------------------------------------------------------------------
@@ -21,11 +22,13 @@ MATERIALS = ("concrete", "wood", "metal", "grass")
 
 
 def surface_assets():
-    """One material asset per surface kind: the same footstep set for every character and enemy tag."""
+    """One material asset per surface kind: the same footstep set for every character and enemy tag,
+    and what bullets leave on it (weapons.py)."""
     for m in MATERIALS:
         steps = [{"FootstepsAudios": ["sounds/steps/%s_%d.wav" % (m, i) for i in (1, 2)]}]
-        write("surfaces/%s.json" % m, {"type": "SurfaceParameters", "fields": {
-            "CharacterFootstepsSounds": steps, "EnemyFootstepsSounds": steps}})
+        fields = {"CharacterFootstepsSounds": steps, "EnemyFootstepsSounds": steps}
+        fields.update(weapons.surface_effects(m))
+        write("surfaces/%s.json" % m, {"type": "SurfaceParameters", "fields": fields})
 
 
 def surface(material, **flags):
@@ -34,13 +37,31 @@ def surface(material, **flags):
     return {"type": "Surface", "fields": fields}
 
 
-def box(name, pos, size, color, rot=(0, 0, 0), material="concrete"):
-    """A solid box: its collider, the mesh that shows it and what it is made of."""
-    return {"name": name, "position": list(pos), "rotation": list(rot),
-            "components": [{"type": "BoxCollider", "fields": {"size": list(size)}},
-                           {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size),
-                                                               "color": list(color)}},
-                           surface(material)]}
+def box(name, pos, size, color, rot=(0, 0, 0), material="concrete", mass=None):
+    """A solid box: its collider, the mesh that shows it and what it is made of; with `mass`
+    a rigid body that shots push."""
+    components = [{"type": "BoxCollider", "fields": {"size": list(size)}},
+                  {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size), "color": list(color)}},
+                  surface(material)]
+    if mass:
+        components.append({"type": "RigidBody", "fields": {"mass": mass}})
+    return {"name": name, "position": list(pos), "rotation": list(rot), "components": components}
+
+
+PLATE = (0.5, 0.52, 0.56, 1)
+POST = (0.3, 0.3, 0.32, 1)
+
+
+def target_range():
+    """Metal plates on posts in front of the wall and loose wooden crates before them."""
+    objects = []
+    for i, x in enumerate((-4, 0, 4)):
+        objects.append(box(f"Target {i + 1}", (x, 1.4, 14), (0.8, 0.8, 0.06), PLATE, material="metal"))
+        objects.append(box(f"Target {i + 1} Post", (x, 0.5, 14.05), (0.08, 1.0, 0.08), POST, material="metal"))
+    for i, (x, y, z) in enumerate([(-2.5, 0.4, 9), (-1.6, 0.4, 9.2), (-2.05, 1.2, 9.1), (2.2, 0.4, 10),
+                                   (3.0, 0.4, 10.3)]):
+        objects.append(box(f"Loose Crate {i + 1}", (x, y, z), (0.8, 0.8, 0.8), CRATE, material="wood", mass=8))
+    return objects
 
 
 def grass_patch(name, pos, size):
@@ -118,7 +139,8 @@ def level():
         box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
         box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
         box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
-        grass_patch("Tall Grass", (-12, 0.6, 12), (6, 1.2, 5)),
+        *target_range(),
+        grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
         burning_barrel((-4, 0, -8)),
         patrol(north, "North Patrol", [((-14, 0, 26), 0, "NextPoint"), ((14, 0, 26), 2, "NextPoint"),
                                        ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),

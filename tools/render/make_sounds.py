@@ -109,6 +109,45 @@ def click(_rng):
     return [0.6 * math.sin(2 * math.pi * 2000 * i / RATE) * math.exp(-i / (RATE * 0.006)) for i in range(n)]
 
 
+def reload(rng):
+    # Magazine out (a slide and a clack), magazine in, then the bolt.
+    n = int(RATE * 1.0)
+    out = [0.0] * n
+    for start, length, pitch, level in ((0.05, 0.12, 900, 0.5), (0.45, 0.05, 1500, 0.8), (0.75, 0.06, 1100, 0.9)):
+        body = lowpass(noise(rng, int(RATE * length)), 0.35)
+        s0 = int(RATE * start)
+        for i, b in enumerate(body):
+            t = i / RATE
+            if s0 + i < n:
+                out[s0 + i] += level * (b + 0.4 * math.sin(2 * math.pi * pitch * t)) * math.exp(-t / (length / 3))
+    return out
+
+
+def dry_fire(_rng):
+    n = int(RATE * 0.08)
+    return [0.7 * math.sin(2 * math.pi * 3200 * i / RATE) * math.exp(-i / (RATE * 0.004)) +
+            0.4 * math.sin(2 * math.pi * 800 * i / RATE) * math.exp(-i / (RATE * 0.012)) for i in range(n)]
+
+
+def impact(tone, decay, grit):
+    def make(rng):
+        n = int(RATE * 0.3)
+        body = lowpass(noise(rng, n), grit)
+        return [(1.4 * body[i] + 0.5 * math.sin(2 * math.pi * tone * i / RATE)) * math.exp(-i / (RATE * decay))
+                for i in range(n)]
+    return make
+
+
+def shell_drop(_rng):
+    n = int(RATE * 0.25)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        bounce = math.exp(-t / 0.02) + 0.5 * math.exp(-max(0.0, t - 0.09) / 0.015) * (t > 0.09)
+        out.append(0.35 * bounce * math.sin(2 * math.pi * 4200 * t))
+    return out
+
+
 SOUNDS = [
     ("footstep", footstep), ("shot", shot), ("explosion", explosion), ("click", click),
     ("steps/concrete_1", step_on("concrete")), ("steps/concrete_2", step_on("concrete")),
@@ -120,6 +159,10 @@ SOUNDS = [
     ("voices/noticed", voice(140, 210, 0.45, 0.8)), ("voices/lost", voice(190, 120, 0.6, 0.8)),
     ("voices/fight", voice(220, 180, 0.35, 1.2)), ("voices/look", voice(160, 170, 0.5, 0.7)),
     ("voices/give_up", voice(170, 110, 0.8, 0.6)),
+    # Weapons: reload, the dry-fire click, impacts on the hard surfaces, a case landing.
+    ("weapons/reload", reload), ("weapons/dry_fire", dry_fire), ("weapons/hit_concrete", impact(180, 0.04, 0.5)),
+    ("weapons/hit_wood", impact(320, 0.05, 0.2)), ("weapons/hit_metal", impact(2400, 0.12, 0.8)),
+    ("weapons/shell_drop", shell_drop),
 ]
 
 

@@ -187,6 +187,10 @@ def atlas():
     place("crosshair_line", 8, 24, cover(rounded_box(4, 12, 2, 11, 2)))
     for name, shape in ICONS.items():
         place(name, 64, 64, cover(shape))
+    # Square crosshair pieces (a weapon sizes each piece as a square): a line in the middle of each.
+    place("crosshair_vertical", 32, 32, cover(rounded_box(16, 16, 2, 10, 1.5)))
+    place("crosshair_horizontal", 32, 32, cover(rounded_box(16, 16, 10, 2, 1.5)))
+    place("crosshair_centre", 32, 32, cover(disc(16, 16, 3)))
     path = os.path.join(ROOT, "atlas.png")
     pic.save(path)
     return sprites
@@ -200,12 +204,12 @@ def ring_box(x, y):
 
 # ---- Whole textures ---------------------------------------------------------------------
 
-def texture(name, w, h, coverage, color=(1, 1, 1, 1), under=None):
+def texture(name, w, h, coverage, color=(1, 1, 1, 1), under=None, folder=None):
     pic = Canvas(w, h)
     if under:
         pic.paint(0, 0, w, h, under[0], under[1])
     pic.paint(0, 0, w, h, coverage, color)
-    pic.save(os.path.join(ROOT, "textures", name + ".png"))
+    pic.save(os.path.join(folder or os.path.join(ROOT, "textures"), name + ".png"))
 
 
 def textures():
@@ -243,6 +247,40 @@ def textures():
     texture("blood", 256, 256, cover(union(*blobs)), (0.55, 0.02, 0.02, 0.9))
 
 
+def weapon_pictures():
+    """Inventory and heads-up pictures of the demo weapons and of bare hands."""
+    pictures = {
+        "pistol": union(rounded_box(60, 30, 34, 9, 3), rounded_box(40, 48, 9, 16, 4)),
+        "rifle": union(rounded_box(72, 32, 62, 8, 3), rounded_box(30, 46, 8, 14, 3), rounded_box(76, 46, 5, 10, 2),
+                       rounded_box(16, 36, 12, 6, 2)),
+        "shotgun": union(rounded_box(76, 30, 66, 6, 3), rounded_box(90, 40, 22, 5, 2), rounded_box(24, 42, 14, 8, 3)),
+        "minigun": union(rounded_box(72, 28, 56, 12, 4), rounded_box(72, 28, 62, 4, 2), rounded_box(30, 48, 12, 14, 4)),
+        "fist": union(rounded_box(72, 36, 30, 22, 10), rounded_box(48, 44, 10, 12, 5)),
+    }
+    for name, shape in pictures.items():
+        texture("weapon_" + name, 144, 72, cover(shape))
+
+
+def decals():
+    """Bullet holes of the three surfaces and blood, drawn on transparent ground (effects/)."""
+    folder = os.path.join(ROOT, "..", "effects")
+    texture("hole_concrete", 64, 64, cover(disc(32, 32, 9)), (0.12, 0.12, 0.12, 0.95),
+            (cover(disc(32, 32, 22)), (0.35, 0.35, 0.35, 0.6)), folder)
+    texture("hole_wood", 64, 64, cover(disc(32, 32, 7)), (0.1, 0.05, 0.02, 1),
+            (cover(polygon([(32, 6), (44, 30), (58, 34), (40, 42), (30, 60), (24, 40), (6, 30), (24, 26)])),
+             (0.3, 0.18, 0.08, 0.8)), folder)
+    texture("hole_metal", 64, 64, cover(disc(32, 32, 6)), (0.05, 0.05, 0.06, 1),
+            (cover(ring(32, 32, 11, 4)), (0.85, 0.85, 0.9, 0.9)), folder)
+    for name, seed in (("blood_a", 3), ("blood_b", 7)):
+        rng = random.Random(seed)
+        blobs = [disc(64, 64, 26)]
+        for _ in range(14):
+            angle = rng.uniform(0, 2 * math.pi)
+            dist = rng.uniform(18, 52)
+            blobs.append(disc(64 + math.cos(angle) * dist, 64 + math.sin(angle) * dist, rng.uniform(3, 11)))
+        texture(name, 128, 128, cover(union(*blobs)), (0.5, 0.02, 0.02, 0.95), folder=folder)
+
+
 def write_sprites(sprites):
     folder = os.path.join(ROOT, "sprites")
     os.makedirs(folder, exist_ok=True)
@@ -258,6 +296,8 @@ def write_sprites(sprites):
 def main():
     write_sprites(atlas())
     textures()
+    weapon_pictures()
+    decals()
 
 
 if __name__ == "__main__":

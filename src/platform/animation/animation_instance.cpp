@@ -676,6 +676,8 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     const std::size_t curveCount = curveParams_.size();
     for (std::size_t k = 0; k < curveCount; ++k) curveLayer[k] = 0;
     const unsigned char* mask = L.masked ? L.mask.data() : nullptr;
+    const unsigned char* wanted = evaluated_;
+    auto skip = [&](std::size_t b) { return (mask && !mask[b]) || (wanted && !wanted[b]); };
 
     auto addState = [&](PlayState& ps, float ws, Leaf* leaves) {
         if (ws <= 0) return;
@@ -694,7 +696,7 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
             const float lt = c.localTime(tNow, st.loop);
             for (std::size_t k = 0; k < c.tracks.size(); ++k) {
                 int bone = bc.trackBones[k];
-                if (bone < 0 || (mask && !mask[bone])) continue;
+                if (bone < 0 || skip(static_cast<std::size_t>(bone))) continue;
                 const BoneTrack& track = c.tracks[k];
                 auto b = static_cast<std::size_t>(bone);
                 if (!track.rotations.empty()) {
@@ -735,7 +737,7 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     if (L.frozen) {
         frozenW = 1 - t;
         for (std::size_t b = 0; b < bones; ++b) {
-            if (mask && !mask[b]) continue;
+            if (skip(b)) continue;
             rotAcc_[b] = addWeighted(rotAcc_[b], L.frozenPose.rotations[b],
                                      additive ? identityQuat() : bind.rotations[b], frozenW);
             rotW_[b] += frozenW;
@@ -759,7 +761,7 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     // Bones no clip animated take the bind pose (override) or no change (additive).
     const Quat fillRot = identityQuat();
     for (std::size_t b = 0; b < bones; ++b) {
-        if (mask && !mask[b]) continue;
+        if (skip(b)) continue;
         Quat q = finishBlend(rotAcc_[b], rotW_[b], additive ? fillRot : bind.rotations[b]);
         Vec3 p = posAcc_[b] + (additive ? Vec3(0) : bind.positions[b]) * std::max(0.0f, 1 - posW_[b]);
         L.output.rotations[b] = q;

@@ -168,6 +168,10 @@ public:
 
     // ---- Frame -----------------------------------------------------------
     const AnimationFrame& update(float dt);
+    // Bones (1 per bone that is wanted) that update() poses; the others keep
+    // their last local pose. Null (the default) poses every bone. The array
+    // must outlive its use.
+    void setEvaluatedBones(const unsigned char* bones) { evaluated_ = bones; }
     const AnimationFrame& frame() const { return frame_; }
     // The blended local pose (after applyIk: with inverse kinematics applied).
     const Pose& localPose() const { return pose_; }
@@ -196,6 +200,7 @@ public:
 
 private:
     AnimationInstance() = default;
+    const unsigned char* evaluated_ = nullptr;
     struct Layer;
     struct BoundClip;
     struct Leaf {

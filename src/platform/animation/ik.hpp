@@ -66,6 +66,12 @@ public:
 
     // Replaces a bone's local rotation for this frame; false for an unknown bone.
     bool setBoneLocalRotation(int bone, const Quat& rotation);
+    // The local rotation set for a bone in this frame's request, or null when none is.
+    const Quat* boneLocalRotation(int bone) const {
+        return bone >= 0 && bone < static_cast<int>(boneRotationSet_.size()) && boneRotationSet_[bone]
+                   ? &boneRotations_[bone]
+                   : nullptr;
+    }
 
     // Resets everything to the animated pose (called by the instance each frame).
     void begin(const Skeleton& skeleton, const WorldPose& animated);

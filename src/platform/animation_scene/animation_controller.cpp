@@ -161,6 +161,32 @@ void AnimationController::mapBones() {
         int parent = sk.parent(b);
         bone.expectedParent = parent < 0 ? &transform() : bones_[static_cast<std::size_t>(parent)].transform.get();
     }
+    readBonesMarked_ = false;
+}
+
+void AnimationController::markReadBones() {
+    readBonesMarked_ = true;
+    const Skeleton& sk = *skeleton_;
+    std::vector<const Transform*> boneObjects;
+    for (const Bone& b : bones_) boneObjects.push_back(b.transform.get());
+    auto isBone = [&](const Transform* t) {
+        return std::find(boneObjects.begin(), boneObjects.end(), t) != boneObjects.end();
+    };
+    for (Bone& b : bones_) b.read = false;
+    const int head = sk.humanBone(HumanBone::Head);
+    for (int i = sk.boneCount() - 1; i >= 0; --i) {
+        Bone& bone = bones_[static_cast<std::size_t>(i)];
+        const Transform* t = bone.transform.get();
+        if (!t) continue;
+        // The transform itself is the object's first component.
+        bool read = i == head || t->object().components().size() > 1;
+        for (const Transform* child : t->children())
+            if (!isBone(child)) read = true;
+        if (read) bone.read = true;
+        if (bone.read && sk.parent(i) >= 0) bones_[static_cast<std::size_t>(sk.parent(i))].read = true;
+    }
+    readMask_.assign(bones_.size(), 0);
+    for (std::size_t b = 0; b < bones_.size(); ++b) readMask_[b] = bones_[b].read ? 1 : 0;
 }
 
 bool AnimationController::rebind() {
@@ -373,9 +399,13 @@ bool AnimationController::isHuman() { return instance() && skeleton_ && skeleton
 
 // ---- One frame ---------------------------------------------------------------------------------
 
-void AnimationController::animate(float deltaTime) {
+void AnimationController::animate(float deltaTime, bool culled) {
     AnimationInstance* inst = instance();
     if (!inst) return;
+    culled = culled && cullingMode == AnimationCulling::CullBoneTransforms;
+    culledLastFrame_ = culled;
+    if (culled && !readBonesMarked_) markReadBones();
+    inst->setEvaluatedBones(culled ? readMask_.data() : nullptr);
     syncOverrides();
     const AnimationFrame& frame = inst->update(deltaTime);
     // Callbacks may rebind, which replaces the instance the frame belongs to.
@@ -385,7 +415,7 @@ void AnimationController::animate(float deltaTime) {
     if (instance_.get() != inst) return;
     runInverseKinematics();
     if (instance_.get() != inst) return;
-    writePose();
+    writePose(culled);
 }
 
 void AnimationController::handRootMotion(const AnimationFrame& frame) {
@@ -448,6 +478,10 @@ void AnimationController::runInverseKinematics() {
     });
     if (!anyListener) return;
     inst->beginIk(transform().position(), transform().rotation());
+    // The callbacks see this frame's animated pose on the bone objects (not
+    // last frame's solved one), so whatever hangs on a bone moves with the
+    // animation and a target kept on a bone never feeds its own solution back.
+    writePose(culledLastFrame_);
     ikActive_ = true;
     for (std::size_t l = 0; l < inst->ikLayers().size(); ++l) {
         ikLayer_ = inst->ikLayers()[l];
@@ -468,14 +502,15 @@ void AnimationController::runInverseKinematics() {
     ikApplied_ = true;  // applyIk keeps the world pose in step
 }
 
-void AnimationController::writePose() {
+void AnimationController::writePose(bool culled) {
     AnimationInstance& inst = *instance_;
     const Pose& pose = inst.localPose();
     bool worldReady = ikApplied_;
     ikApplied_ = false;
+    if (culled && !readBonesMarked_) markReadBones();
     for (std::size_t b = 0; b < bones_.size(); ++b) {
         Transform* t = bones_[b].transform.get();
-        if (!t) continue;
+        if (!t || (culled && !bones_[b].read)) continue;
         if (t->parent() == bones_[b].expectedParent) {
             // Most bones only turn: an unchanged channel is not written (no change stamp, no subtree walk).
             if (t->localPosition() != pose.positions[b]) t->setLocalPosition(pose.positions[b]);
@@ -495,3 +530,4 @@ void AnimationController::writePose() {
 }  // namespace Halvenmark::Fennick::Platform
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Platform::AnimationController)
+

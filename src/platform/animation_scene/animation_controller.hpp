@@ -3,8 +3,9 @@
 // skeleton of its object. Bones are ordinary child objects, found by name;
 // every frame the animation system (phase 3) advances the controller, hands
 // root motion to the components of the same object, calls the operations its
-// clip events name, runs their inverse-kinematics calls per IK layer and
-// writes the pose onto the bone objects.
+// clip events name, runs their inverse-kinematics calls per IK layer (the
+// bone objects then hold this frame's animated pose) and writes the solved
+// pose onto the bone objects.
 //
 // The controller binds on first use: parameters, states and layers answer
 // from then on. Without a controller asset everything is inert (setters do
@@ -24,13 +25,21 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+// What a controller skips while its object is outside every camera's view.
+// CullBoneTransforms: states, parameters, events and root motion run as
+// always, but only the bones that logic reads are written: bones carrying
+// components (hit volumes, bodies), bones with objects of their own below
+// them (the eyes, a weapon), the head, and every bone above those.
+FENNICK_ENUM(AnimationCulling, AlwaysAnimate, CullBoneTransforms)
+
 class AnimationController : public Component {
 public:
     Ref<AnimationControllerAsset> controller;
     Ref<SkeletonAsset> avatar;  // bones and humanoid bone map; none: a skeleton without bones
     // Without a component that takes root motion itself, the object is moved by it.
     bool applyRootMotion = true;
-    FENNICK_FIELDS(controller, avatar, applyRootMotion)
+    AnimationCulling cullingMode = AnimationCulling::AlwaysAnimate;
+    FENNICK_FIELDS(controller, avatar, applyRootMotion, cullingMode)
 
     void onEnable() override;
     void onDisable() override;
@@ -123,8 +132,11 @@ public:
     void setBoneLocalRotation(HumanBone bone, const Quat& rotation);
 
     // ---- Engine --------------------------------------------------------------------------------
-    // One frame: advance, root motion, events, inverse kinematics, pose (the animation system).
-    void animate(float deltaTime);
+    // One frame: advance, root motion, events, inverse kinematics, pose (the
+    // animation system). `culled`: the object is outside every camera's view.
+    void animate(float deltaTime, bool culled = false);
+    // Whether the last frame wrote only the bones logic reads.
+    bool culledLastFrame() const { return culledLastFrame_; }
 
 private:
     bool bind();
@@ -133,7 +145,8 @@ private:
     void handRootMotion(const AnimationFrame& frame);
     void dispatchEvents(const AnimationFrame& frame);
     void runInverseKinematics();
-    void writePose();
+    void writePose(bool culled);
+    void markReadBones();
     void reportOnce(const std::string& message);
 
     std::shared_ptr<const ControllerAsset> content_;
@@ -146,9 +159,13 @@ private:
     struct Bone {
         Ref<Transform> transform;
         Transform* expectedParent = nullptr;  // local pose applies directly when this is the parent
+        bool read = true;                     // logic reads it: written even when culled
     };
+    std::vector<unsigned char> readMask_;  // `read` per bone, for the instance
     std::vector<Bone> bones_;
     bool ikApplied_ = false;  // this frame's world pose is up to date
+    bool readBonesMarked_ = false;
+    bool culledLastFrame_ = false;
 
     Vec3 deltaPosition_{0};
     Quat deltaRotation_ = identityQuat();

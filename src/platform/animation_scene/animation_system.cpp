@@ -1,6 +1,9 @@
 #include "platform/animation_scene/animation_system.hpp"
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/camera.hpp"
+#include "platform/component_type.hpp"
+#include "platform/transform.hpp"
 
 #include <algorithm>
 
@@ -19,11 +22,44 @@ void AnimationSystem::remove(AnimationController& controller) {
     controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), &controller), controllers_.end());
 }
 
+namespace {
+// A body around the object's origin, as tall as a person.
+constexpr float kBodyRadius = 1.5f;
+const Vec3 kBodyCentre{0, 1, 0};
+}  // namespace
+
+bool AnimationSystem::inView(const Transform& t) const {
+    const Vec3 centre = t.position() + kBodyCentre;
+    for (const auto& planes : frustums_) {
+        bool inside = true;
+        for (const Plane& p : planes)
+            if (p.signedDistance(centre) < -kBodyRadius) {
+                inside = false;
+                break;
+            }
+        if (inside) return true;
+    }
+    return false;
+}
+
 void AnimationSystem::animate(float deltaTime) {
     running_.assign(controllers_.begin(), controllers_.end());
+    bool anyCulling = false;
+    for (const AnimationController* c : controllers_)
+        if (c->cullingMode != AnimationCulling::AlwaysAnimate) anyCulling = true;
+    frustums_.clear();
+    if (anyCulling) {
+        // By type rather than by cast: this runs every frame over every component.
+        const ComponentType& cameraType = componentType<Camera>();
+        for (const Component* c : scene_.components())
+            if (&c->type() == &cameraType && c->isActiveAndEnabled())
+                frustums_.push_back(static_cast<const Camera*>(c)->frustumPlanes());
+    }
     for (const Ref<AnimationController>& ref : running_) {
         AnimationController* c = ref.get();
-        if (c && c->isActiveAndEnabled()) c->animate(deltaTime);
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const bool culled = c->cullingMode != AnimationCulling::AlwaysAnimate && !inView(c->transform());
+        c->animate(deltaTime, culled);
     }
 }
 

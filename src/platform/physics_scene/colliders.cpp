@@ -5,6 +5,8 @@
 #include "platform/physics_scene/triangle_mesh.hpp"
 #include "platform/runtime.hpp"
 
+#include <algorithm>
+
 namespace Halvenmark::Fennick::Platform {
 
 
@@ -34,6 +36,12 @@ Bounds Collider::bounds() const {
 
 RigidBody* Collider::attachedRigidbody() const { return body_; }
 
+bool Collider::rendererBounds(Bounds& out) const {
+    for (const auto& c : object().components())
+        if (c.get() != this && c->localBounds(out)) return true;
+    return false;
+}
+
 void Collider::setTrigger(bool trigger) {
     isTrigger = trigger;
     if (PhysicsSystem* s = system(); s && handle_.isSet()) s->world().setColliderTrigger(handle_, trigger);
@@ -52,6 +60,13 @@ ColliderDesc BoxCollider::describe() const {
     return d;
 }
 
+void BoxCollider::onAddedAtRunTime() {
+    Bounds b;
+    if (!rendererBounds(b)) return;
+    center = b.center;
+    size = b.size();
+}
+
 void BoxCollider::setSize(const Vec3& s) {
     size = s;
     if (PhysicsSystem* sys = system(); sys && handle_.isSet()) sys->world().setBoxSize(handle_, s);
@@ -63,6 +78,13 @@ ColliderDesc SphereCollider::describe() const {
     d.center = center;
     d.radius = radius;
     return d;
+}
+
+void SphereCollider::onAddedAtRunTime() {
+    Bounds b;
+    if (!rendererBounds(b)) return;
+    center = b.center;
+    radius = std::max({b.extents.x, b.extents.y, b.extents.z});
 }
 
 void SphereCollider::setRadius(float r) {

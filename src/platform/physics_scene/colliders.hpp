@@ -45,17 +45,22 @@ protected:
     friend class PhysicsSystem;
     friend class RigidBody;
     virtual ColliderDesc describe() const = 0;
+    // The local bounds of the first other component of the object that has a shape.
+    bool rendererBounds(Bounds& out) const;
     PhysicsSystem* system() const;
     ColliderHandle handle_;
     RigidBody* body_ = nullptr;
     std::size_t registryIndex_ = 0;
 };
 
+// Added at run time to an object with a renderer, a box or sphere takes the
+// renderer's local bounds (a 1 x 1 x 1 box or a 0.5 sphere without one).
 class BoxCollider : public Collider {
 public:
     Vec3 size{1};
     FENNICK_FIELDS_EXTEND(Collider, size)
     void setSize(const Vec3& s);
+    void onAddedAtRunTime() override;
 
 protected:
     ColliderDesc describe() const override;
@@ -67,6 +72,7 @@ public:
     FENNICK_FIELDS_EXTEND(Collider, radius)
     // Cheap every frame.
     void setRadius(float r);
+    void onAddedAtRunTime() override;
 
 protected:
     ColliderDesc describe() const override;

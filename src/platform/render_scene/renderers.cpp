@@ -147,6 +147,25 @@ Mat4 MeshRenderer::worldMatrix() const {
     return glm::scale(glm::translate(transform().localToWorldMatrix(), offset), size);
 }
 
+bool MeshRenderer::localBounds(Bounds& out) const {
+    Bounds unit;  // the shape at size 1
+    if (const Mesh* m = mesh.get()) {
+        unit = m->data().bounds();
+    } else {
+        switch (shape) {
+            case MeshShape::Box: unit.extents = Vec3(0.5f); break;
+            case MeshShape::Sphere: unit.extents = Vec3(0.5f); break;
+            case MeshShape::Capsule:
+            case MeshShape::Cylinder: unit.extents = Vec3(0.5f, 1, 0.5f); break;
+            case MeshShape::Plane: unit.extents = Vec3(5, 0, 5); break;
+            case MeshShape::Quad: unit.extents = Vec3(0.5f, 0.5f, 0); break;
+        }
+    }
+    out.center = offset + unit.center * size;
+    out.extents = glm::abs(unit.extents * size);
+    return true;
+}
+
 void MeshRenderer::draw(FrameContext& context) const {
     const MeshId id = mesh ? context.resources.mesh(*mesh) : meshId(builtinOf(shape));
     if (id == 0) return;
@@ -156,9 +175,12 @@ void MeshRenderer::draw(FrameContext& context) const {
 // ---- Mannequins ------------------------------------------------------------------------------
 namespace {
 
+// With a skeleton its bone names decide (bones may carry hit volumes and
+// bodies); without one a bone is a bare transform.
 bool isBone(const Transform& t, const Skeleton* skeleton) {
     const SceneObject& o = t.object();
-    return o.components().size() == 1 && o.activeInHierarchy() && (!skeleton || skeleton->findBone(o.name()) >= 0);
+    if (!o.activeInHierarchy()) return false;
+    return skeleton ? skeleton->findBone(o.name()) >= 0 : o.components().size() == 1;
 }
 
 void collectSegments(const Transform& bone, const Skeleton* skeleton, std::vector<std::pair<Vec3, Vec3>>& out) {
@@ -225,7 +247,7 @@ void ProjectorDecal::draw(FrameContext& context) const {
     const DrawMaterial m = drawMaterial(material.get(), color, context);
     Decal d;
     d.projector = glm::scale(transform().localToWorldMatrix(), Vec3(size, 1));
-    d.texture = m.texture;
+    d.texture = texture ? context.resources.texture(*texture) : m.texture;
     d.color = m.color;
     d.layer = object().layer();
     d.renderQueue = m.renderQueue >= 0 ? m.renderQueue : 2500;

@@ -98,6 +98,8 @@ public:
 
     // The mesh's placement in the world.
     Mat4 worldMatrix() const;
+    // The shape's box in the object's space (offset and size applied).
+    bool localBounds(Bounds& out) const override;
     void draw(FrameContext& context) const override;
 };
 
@@ -134,10 +136,13 @@ private:
 // ---- Decals --------------------------------------------------------------------------------
 // A picture laid on the surface in front of it: `size` spans the object's x
 // and y axes, facing back along its +z (flat hits: bullet holes, blood).
+// Each decal may show its own `texture` over the shared material's, so
+// changing one decal's picture leaves the others as they are.
 class ProjectorDecal : public Renderable {
 public:
     Vec2 size{1, 1};
-    FENNICK_FIELDS_EXTEND(Renderable, size)
+    Ref<Texture> texture;  // empty: the material's main texture
+    FENNICK_FIELDS_EXTEND(Renderable, size, texture)
 
     void draw(FrameContext& context) const override;
 };

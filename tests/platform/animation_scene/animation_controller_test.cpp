@@ -85,10 +85,12 @@ class Reacher : public Component {
 public:
     Vec3 goal{0};
     std::vector<int> layers;
+    Vec3 handSeen{0};  // the hand bone object's position during the pass
     void onInverseKinematics(int layer) override {
         calls.push_back("ik");
         layers.push_back(layer);
         auto* anim = getComponent<AnimationController>();
+        handSeen = anim->boneTransform(HumanBone::RightHand)->position();
         anim->setIKPosition(LimbGoal::RightHand, goal);
         anim->setIKPositionWeight(LimbGoal::RightHand, 1);
     }
@@ -334,6 +336,20 @@ TEST_F(AnimationComponent, TwoBoneSolverPlacesTheHandOnEachIkLayer) {
         EXPECT_EQ(anim->ikRequest(), nullptr) << "goals are only taken during the pass";
         anim->object().setActive(false);
     }
+}
+
+// During the pass the bone objects hold this frame's animated pose, not the
+// pose solved the frame before: what hangs on a bone never feeds back into
+// its own goal.
+TEST_F(AnimationComponent, BonesShowTheAnimatedPoseDuringThePass) {
+    AnimationController* anim = character();
+    frames(1);
+    const Vec3 animated = anim->boneTransform(HumanBone::RightHand)->position();
+    auto* reacher = anim->object().addComponent<Reacher>();
+    reacher->goal = Vec3(0.5f, 1.2f, 0.2f);
+    frames(3);
+    expectNear(anim->boneTransform(HumanBone::RightHand)->position(), reacher->goal, 1e-3f);
+    expectNear(reacher->handSeen, animated, 1e-3f);
 }
 
 // ---- Override controllers -----------------------------------------------------------------------

@@ -335,6 +335,8 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     skeleton->addBone("shin.L", skeleton->addBone("thigh.L", 0, {}), {});
     mannequin->skeleton = runtime.assets().add("avatars/body.json", std::make_unique<SkeletonAsset>(skeleton));
 
+    // Named by the skeleton, a bone may carry a hit volume and still be drawn.
+    thigh->addComponent<BoxCollider>();
     segments.clear();
     mannequin->segments(segments);
     ASSERT_EQ(segments.size(), 4u);
@@ -365,6 +367,53 @@ TEST_F(FrameTest, DecalSpansItsSizeOnTheObjectAxes) {
     ASSERT_EQ(f.decals.size(), 1u);
     EXPECT_EQ(Vec3(f.decals[0].projector * Vec4(1, 1, 0, 1)), Vec3(0.2f, 1.4f, 5));
     EXPECT_EQ(f.decals[0].renderQueue, 2500);
+}
+
+// Each decal may carry its own picture: changing one leaves the others and the shared material alone.
+TEST_F(FrameTest, DecalShowsItsOwnTextureOverTheSharedMaterial) {
+    auto* shared = runtime.assets().add("test/decal.material", std::make_unique<Material>());
+    auto* a = runtime.assets().add("test/a.png", std::make_unique<Texture>());
+    auto* b = runtime.assets().add("test/b.png", std::make_unique<Texture>());
+    a->setPixels(1, 1, {255, 0, 0, 255});
+    b->setPixels(1, 1, {0, 0, 255, 255});
+    shared->mainTexture = a;
+    std::vector<ProjectorDecal*> decals;
+    for (int i = 0; i < 3; ++i) {
+        decals.push_back(object("Blood", {static_cast<float>(i), 0, 3})->addComponent<ProjectorDecal>());
+        decals.back()->material = shared;
+    }
+    decals[1]->texture = b;
+    const RenderFrame& f = build();
+    ASSERT_EQ(f.decals.size(), 3u);
+    EXPECT_EQ(f.decals[0].texture, f.decals[2].texture) << "the material's picture";
+    EXPECT_NE(f.decals[0].texture, f.decals[1].texture);
+    EXPECT_NE(f.decals[1].texture, 0u);
+    EXPECT_EQ(shared->mainTexture.get(), a);
+}
+
+// A box or sphere added by code to an object with a mesh takes the mesh's local bounds.
+TEST_F(FrameTest, CollidersAddedAtRunTimeFitTheRenderer) {
+    SceneObject* o = object("Crate", {0, 0, 0});
+    auto* mesh = o->addComponent<MeshRenderer>();
+    mesh->shape = MeshShape::Box;
+    mesh->size = {0.4f, 0.2f, 1.0f};
+    mesh->offset = {0, 0.1f, 0};
+    auto* box = o->addComponent<BoxCollider>();
+    EXPECT_EQ(box->size, Vec3(0.4f, 0.2f, 1.0f));
+    EXPECT_EQ(box->center, Vec3(0, 0.1f, 0));
+    auto* sphere = o->addComponent<SphereCollider>();
+    EXPECT_FLOAT_EQ(sphere->radius, 0.5f) << "the largest half-extent";
+    EXPECT_EQ(sphere->center, Vec3(0, 0.1f, 0));
+
+    SceneObject* capsule = object("Post");
+    auto* post = capsule->addComponent<MeshRenderer>();
+    post->shape = MeshShape::Capsule;
+    post->size = Vec3(0.2f);
+    EXPECT_EQ(capsule->addComponent<BoxCollider>()->size, Vec3(0.2f, 0.4f, 0.2f));
+
+    SceneObject* bare = object("Empty");
+    EXPECT_EQ(bare->addComponent<BoxCollider>()->size, Vec3(1));
+    EXPECT_FLOAT_EQ(bare->addComponent<SphereCollider>()->radius, 0.5f);
 }
 
 // ---- Light and environment -------------------------------------------------------------------------

@@ -1,0 +1,187 @@
+"""The demo weapons, their effects and the surfaces bullets hit.
+
+  templates/weapons/{pistol,rifle,shotgun,minigun}.json   weapon templates
+  templates/effects/*.json                                 muzzle flash, case, sparks, holes, blood
+  surface_effects(material)                                what bullets leave on each surface (level.py)
+  effects/tracer.material.json                             the tracers' material
+
+Weapons are simple box meshes held in the right hand. Hand targets are
+local to the character's TopBody (the "spine" bone, 1.12 above the soles):
+the right hand holds the grip, the left the fore-end, raised toward the eyes
+while aiming. Clips come from tools/animation/generate_humanoid.py
+(animation/weapons/*.json); pictures, decals and sounds from
+tools/ui/make_sprites.py and tools/render/make_sounds.py.
+"""
+
+from common import Ids, ref, write
+
+CLIP = "animation/weapons/{}_{}.json"
+TRACER_MATERIAL = "effects/tracer.material.json"
+def sprite(name):
+    return "ui/sprites/" + name + ".json"
+
+
+# ---- Effects ---------------------------------------------------------------------------------
+
+def particles(name, burst, lifetime, speed, size, end_size, start, end, angle=25, gravity=0.0, blend="Alpha",
+              shape="Cone"):
+    """A one-shot burst that removes its object when its last particle is gone."""
+    return {"objects": [{"name": name, "components": [{"type": "ParticleSystem", "fields": {
+        "duration": 0.1, "looping": False, "emissionRate": 0, "bursts": [{"time": 0, "count": burst}],
+        "shape": shape, "shapeAngle": angle, "shapeRadius": 0.02, "startLifetime": lifetime,
+        "startSpeed": speed, "startSize": size, "endSize": end_size, "startColor": list(start),
+        "endColor": list(end), "gravityModifier": gravity, "blend": blend, "stopAction": "Destroy",
+        "castShadows": False, "receiveShadows": False}}]}]}
+
+
+def decal(name, texture, size, lifetime):
+    return {"objects": [{"name": name, "components": [
+        {"type": "ProjectorDecal", "fields": {"size": [size, size], "texture": texture, "castShadows": False}},
+        {"type": "DestroyObject", "fields": {"DestroyTime": lifetime}}]}]}
+
+
+def surface_effects(material):
+    """What a bullet leaves on a surface material (fields of its SurfaceParameters asset):
+    sparks or dust, a hole and the impact sound; grass only throws up dust."""
+    if material == "grass":
+        return {"Sparks": {"template": "templates/effects/sparks_concrete.json"},
+                "HitAudio": "sounds/weapons/hit_concrete.wav"}
+    return {"Sparks": {"template": f"templates/effects/sparks_{material}.json"},
+            "Hit": {"template": f"templates/effects/hole_{material}.json"},
+            "HitAudio": f"sounds/weapons/hit_{material}.wav",
+            "ShellDropSounds": ["sounds/weapons/shell_drop.wav"]}
+
+
+def effects():
+    write(TRACER_MATERIAL, {"type": "Material", "fields": {"color": [1, 0.85, 0.45, 1], "shader": "Unlit"}})
+    write("templates/effects/muzzle_flash.json",
+          particles("Muzzle Flash", 14, 0.06, 3, 0.14, 0.03, (1, 0.85, 0.4, 1), (1, 0.4, 0.05, 0), 18,
+                    blend="Additive"))
+    # The case: a small brass box that lands, rings and lies still (the shell behaviour adds its body).
+    write("templates/effects/shell.json", {"objects": [{"name": "Shell", "scale": [1, 1, 1], "components": [
+        {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "size": [0.012, 0.012, 0.012],
+                                            "color": [0.8, 0.62, 0.2, 1], "castShadows": False}},
+        {"type": "BoxCollider", "fields": {"size": [0.012, 0.024, 0.012]}}]}]})
+    write("templates/effects/sparks_concrete.json",
+          particles("Concrete Dust", 10, 0.7, 1.2, 0.08, 0.35, (0.7, 0.68, 0.64, 0.9), (0.6, 0.58, 0.55, 0), 35,
+                    gravity=0.2))
+    write("templates/effects/sparks_wood.json",
+          particles("Wood Chips", 8, 0.5, 2.5, 0.05, 0.03, (0.55, 0.36, 0.16, 1), (0.45, 0.3, 0.12, 0.6), 40,
+                    gravity=1.0))
+    write("templates/effects/sparks_metal.json",
+          particles("Metal Sparks", 16, 0.3, 5, 0.035, 0.01, (1, 0.9, 0.5, 1), (1, 0.45, 0.1, 0), 50, gravity=1.5,
+                    blend="Additive"))
+    for name, size in (("concrete", 0.12), ("wood", 0.1), ("metal", 0.08)):
+        write(f"templates/effects/hole_{name}.json", decal("Hole", f"effects/hole_{name}.png", size, 30))
+    write("templates/effects/blood.json", decal("Blood", "effects/blood_a.png", 0.45, 20))
+
+
+# ---- Weapons -----------------------------------------------------------------------------------
+
+def fire_mode(damage, rate, scatter, active=True):
+    return {"Active": active, "weapon_damage": damage, "RateOfShoot": rate, "ScatterOfBullets": scatter}
+
+
+def hands(normal_right, normal_left, aim_right, aim_left, weapon_position=(0, -0.02, 0.03)):
+    """One settings slot: the weapon in the right hand and both hands' targets (normal, aim)."""
+    return {"WeaponPosition": list(weapon_position), "WeaponRotation": [0, 0, 0],
+            "RightHandPosition": list(normal_right), "LeftHandPosition": list(normal_left),
+            "RightHandRotation": [0, 0, 0], "LeftHandRotation": [0, 0, 0],
+            "RightAimPosition": list(aim_right), "LeftAimPosition": list(aim_left),
+            "RightAimRotation": [0, 0, 0], "LeftAimRotation": [0, 0, 0],
+            "FingersRightX": 30, "FingersLeftX": 35, "ThumbRightX": 15, "ThumbLeftX": 15}
+
+
+def box_mesh(size, offset, color):
+    return {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size), "offset": list(offset),
+                                               "color": list(color)}}
+
+
+GUNMETAL = (0.16, 0.16, 0.18, 1)
+DARK = (0.08, 0.08, 0.09, 1)
+WOOD = (0.42, 0.26, 0.12, 1)
+
+
+def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgun=False, auto_reload=False):
+    """A weapon template: its body mesh, muzzle, case ejection point, magazine and other parts."""
+    ids = Ids()
+    root, muzzle_id, shell_id, magazine_id = ids(), ids(), ids(), ids()
+    key = name.lower()
+    children = [{"id": muzzle_id, "name": "Muzzle", "position": list(muzzle)},
+                {"id": shell_id, "name": "Shell Point", "position": [0.04, 0.04, 0.1], "rotation": [-30, 90, 0]},
+                {"id": magazine_id, "name": "Magazine", "position": list(attack.pop("magazine_at")),
+                 "components": [box_mesh(attack.pop("magazine_size"), (0, 0, 0), DARK)]}]
+    part_refs = {}
+    for part in extra_parts:
+        pid = ids()
+        part_refs[part["name"]] = pid
+        children.append(dict(part, id=pid))
+    barrel = attack.pop("barrel", None)
+    fields = dict(attack)
+    fields.update({
+        "WeaponAttacks": [CLIP.format(key, "shoot")], "WeaponAutoShoot": CLIP.format(key, "auto_shoot"),
+        "WeaponReload": CLIP.format(key, "reload"),
+        "magazine": ref(magazine_id), "AttackSpawnPoint": ref(muzzle_id), "ShellPoint": ref(shell_id),
+        "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"},
+        "Shell": {"template": "templates/effects/shell.json"},
+        "AttackAudio": "sounds/shot.wav", "ReloadAudio": "sounds/weapons/reload.wav",
+        "NoAmmoShotAudio": "sounds/weapons/dry_fire.wav",
+        "UpPart": sprite("crosshair_vertical"), "DownPart": sprite("crosshair_vertical"),
+        "LeftPart": sprite("crosshair_horizontal"), "RightPart": sprite("crosshair_horizontal"),
+        "MiddlePart": sprite("crosshair_centre"), "sightType": "FourParts"})
+    if barrel:
+        fields["Barrel"] = ref(part_refs[barrel])
+        fields["barrelRotationAxes"] = "Z"
+    write(file, {"objects": [{"id": root, "name": name, "components": [
+        {"type": "WeaponController", "fields": {
+            "Attacks": [fields], "weight": weight, "isShotgun": shotgun, "autoReload": auto_reload,
+            "projectSettings": "settings/project.json",
+            "weaponImage": f"ui/textures/weapon_{key}.png",
+            "characterAnimations": {"WeaponIdle": CLIP.format(key, "idle"), "WeaponWalk": CLIP.format(key, "walk"),
+                                    "WeaponRun": CLIP.format(key, "run"), "TakeWeapon": CLIP.format(key, "take")},
+            "WeaponInfos": [stance],
+            "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}},
+        {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 0.7, "maxDistance": 120}},
+        box_mesh(*body)], "children": children}]})
+
+
+def weapons():
+    weapon("templates/weapons/pistol.json", "Pistol", {
+        "BulletsSettings": [fire_mode(20, 0.3, 0.012), fire_mode(20, 0.3, 0.012, False)],
+        "RateOfAttack": 0.3, "ScatterOfBullets": 0.012, "weapon_damage": 20, "CrosshairSize": 18,
+        "curAmmo": 12, "maxAmmo": 12, "inventoryAmmo": 48, "ammoName": "pistol",
+        "magazine_at": [0, -0.06, 0.03], "magazine_size": [0.03, 0.08, 0.04]},
+        "Light", ((0.04, 0.07, 0.2), (0, 0.02, 0.07), GUNMETAL), (0, 0.045, 0.17), [],
+        hands((0.14, 0.16, 0.32), (0.02, 0.14, 0.33), (0.1, 0.32, 0.4), (0.03, 0.31, 0.4)))
+    weapon("templates/weapons/rifle.json", "Rifle", {
+        "BulletsSettings": [fire_mode(25, 0.25, 0.01), fire_mode(18, 0.1, 0.03)],
+        "RateOfAttack": 0.25, "ScatterOfBullets": 0.01, "weapon_damage": 25, "CrosshairSize": 20,
+        "curAmmo": 30, "maxAmmo": 30, "inventoryAmmo": 90, "ammoName": "rifle",
+        "magazine_at": [0, -0.08, 0.14], "magazine_size": [0.035, 0.13, 0.06]},
+        "Medium", ((0.05, 0.08, 0.62), (0, 0.02, 0.18), GUNMETAL), (0, 0.04, 0.5),
+        [{"name": "Stock", "components": [box_mesh((0.04, 0.1, 0.2), (0, -0.01, -0.2), WOOD)]}],
+        hands((0.16, 0.14, 0.28), (0.0, 0.18, 0.44), (0.14, 0.3, 0.28), (0.0, 0.33, 0.5)))
+    weapon("templates/weapons/shotgun.json", "Shotgun", {
+        "BulletsSettings": [fire_mode(12, 0.9, 0.05), fire_mode(12, 0.9, 0.05, False)],
+        "RateOfAttack": 0.9, "ScatterOfBullets": 0.05, "weapon_damage": 12, "CrosshairSize": 30,
+        "curAmmo": 6, "maxAmmo": 6, "inventoryAmmo": 24, "ammoName": "shells",
+        "magazine_at": [0, -0.05, 0.3], "magazine_size": [0.04, 0.04, 0.25]},
+        "Medium", ((0.05, 0.07, 0.75), (0, 0.02, 0.22), DARK), (0, 0.035, 0.6),
+        [{"name": "Stock", "components": [box_mesh((0.045, 0.11, 0.22), (0, -0.02, -0.2), WOOD)]}],
+        hands((0.16, 0.13, 0.26), (0.0, 0.17, 0.46), (0.14, 0.3, 0.28), (0.0, 0.32, 0.52)), shotgun=True)
+    weapon("templates/weapons/minigun.json", "Minigun", {
+        "AttackType": "Minigun",
+        "BulletsSettings": [fire_mode(8, 0.06, 0.04, False), fire_mode(8, 0.06, 0.04)],
+        "RateOfAttack": 0.06, "ScatterOfBullets": 0.04, "weapon_damage": 8, "CrosshairSize": 26,
+        "curAmmo": 200, "maxAmmo": 200, "inventoryAmmo": 400, "ammoName": "minigun", "barrel": "Barrel",
+        "magazine_at": [0.09, -0.06, 0.05], "magazine_size": [0.1, 0.12, 0.14]},
+        "Heavy", ((0.12, 0.12, 0.45), (0, 0.0, 0.05), GUNMETAL), (0, 0.0, 0.72),
+        [{"name": "Barrel", "position": [0, 0, 0.42], "components": [
+            box_mesh((0.08, 0.03, 0.5), (0, 0.02, 0), DARK), box_mesh((0.03, 0.08, 0.5), (0.02, 0, 0), DARK)]}],
+        hands((0.18, 0.1, 0.22), (0.0, 0.14, 0.42), (0.16, 0.3, 0.26), (0.0, 0.32, 0.44),
+              weapon_position=(0, -0.05, 0.02)), auto_reload=True)
+
+
+def build():
+    effects()
+    weapons()
