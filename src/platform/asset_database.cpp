@@ -211,9 +211,35 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
     return raw;
 }
 
+void AssetDatabase::beginFile(std::string_view file) { building_.push_back(normalize(file)); }
+
+void AssetDatabase::endFile() {
+    if (!building_.empty()) building_.pop_back();
+}
+
+std::vector<const SceneObject*> AssetDatabase::templatesReachedFrom(std::string_view file) const {
+    std::vector<const SceneObject*> roots;
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> next{normalize(file)};
+    while (!next.empty()) {
+        const std::string at = std::move(next.back());
+        next.pop_back();
+        auto named = namedTemplates_.find(at);
+        if (named == namedTemplates_.end()) continue;
+        for (const std::string& t : named->second) {
+            if (!seen.insert(t).second) continue;
+            next.push_back(t);
+            if (auto root = templateRoots_.find(t); root != templateRoots_.end())
+                if (auto* o = dynamic_cast<SceneObject*>(HandleTable::instance().resolve(root->second))) roots.push_back(o);
+        }
+    }
+    return roots;
+}
+
 SceneObject* AssetDatabase::loadTemplate(std::string_view path, LoadError& error) {
     std::string key = normalize(path);
     error = {key, "", ""};
+    if (!building_.empty()) namedTemplates_[building_.back()].insert(key);
     if (auto it = templateRoots_.find(key); it != templateRoots_.end()) {
         if (auto* root = dynamic_cast<SceneObject*>(HandleTable::instance().resolve(it->second))) return root;
         templateRoots_.erase(it);

@@ -49,8 +49,13 @@ public:
 
     // The root object of a template file, built once into the template store.
     SceneObject* loadTemplate(std::string_view path, LoadError& error);
+    // The roots of the templates a file named while it was built (levels and
+    // templates alike), and those they named in turn: what a level may copy.
+    std::vector<const SceneObject*> templatesReachedFrom(std::string_view file) const;
+    // Levels and templates say while they are built, so the templates they name are recorded.
+    void beginFile(std::string_view file);
+    void endFile();
     Scene& templateStore() { return *templates_; }
-    const Scene& templateStore() const { return *templates_; }
 
     // Parses a JSON file below the root.
     bool readJson(std::string_view path, Json& out, LoadError& error) const;
@@ -77,6 +82,8 @@ private:
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
     std::map<std::string, Handle, std::less<>> templateRoots_;
     std::set<std::string, std::less<>> loadingTemplates_;
+    std::vector<std::string> building_;                                    // files being built, innermost last
+    std::map<std::string, std::set<std::string>, std::less<>> namedTemplates_;  // file -> templates it named
     std::unique_ptr<Scene> templates_;
     bool thorough_ = false;
     std::vector<Problem> problems_;

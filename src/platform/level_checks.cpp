@@ -40,6 +40,17 @@ void LevelCheckInput::forEachComponent(const std::function<void(Component&, bool
     }
 }
 
+void LevelCheckInput::forEachTemplateComponent(const std::function<void(const Component&)>& visit) const {
+    std::vector<const Transform*> stack;
+    for (const SceneObject* root : templates) stack.push_back(&root->transform());
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& c : t->object().components()) visit(*c);
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+}
+
 bool checkLevel(const LevelCheckInput& level, LoadContext& ctx) {
     std::vector<std::string_view> sections;
     for (const LevelCheck& c : checks())

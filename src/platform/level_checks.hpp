@@ -15,7 +15,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-class AssetDatabase;
 class Component;
 class LoadContext;
 class SceneObject;
@@ -24,13 +23,16 @@ struct LevelCheckInput {
     const Json& settings;                        // the level's "settings" (an empty object when it has none)
     const std::vector<SceneObject*>& roots;      // the file's objects, built but detached, in file order
     const std::vector<std::string>& rootPlaces;  // where each root stands in the file ("/objects/3")
-    const AssetDatabase& assets;                 // its template store holds what the level may copy later
+    // The roots of the templates the level names, and those they name: what it may copy later.
+    std::vector<const SceneObject*> templates;
 
     // The place of the root an object lies under ("/objects/3 (\"Ground\")").
     std::string placeOf(const SceneObject& object) const;
     // Every component of the level's objects, depth first, with whether its
     // object will be active in the hierarchy.
     void forEachComponent(const std::function<void(Component&, bool active)>& visit) const;
+    // The same for the templates it may copy.
+    void forEachTemplateComponent(const std::function<void(const Component&)>& visit) const;
 };
 
 struct LevelCheck {

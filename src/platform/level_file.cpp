@@ -348,6 +348,11 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
                   std::vector<SceneObject*>& roots, LoadError& error, ObjectsFile kind) {
     FileContext ctx(filePath, assets);
     Builder builder(scene, ctx);
+    struct Building {
+        AssetDatabase& assets;
+        ~Building() { assets.endFile(); }
+    } building{assets};
+    assets.beginFile(filePath);
     auto cleanUp = [&] {
         // Roots first, then destroy: destroying a root frees its children.
         std::vector<SceneObject*> built;
@@ -392,7 +397,8 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
             ctx.fail("/settings", "expected an object of settings sections, got " + jsonTypeName(*settings));
             return cleanUp();
         }
-        const LevelCheckInput level{settings != file.end() ? *settings : kNoSettings, roots, rootPlaces, assets};
+        const LevelCheckInput level{settings != file.end() ? *settings : kNoSettings, roots, rootPlaces,
+                                    assets.templatesReachedFrom(filePath)};
         if (!checkLevel(level, ctx) || ctx.failed()) return cleanUp();
     }
     assets.collect(ctx);

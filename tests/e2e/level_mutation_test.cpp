@@ -1,10 +1,10 @@
 // Damaged level data never crashes: the demo's files (level, templates, a
-// weapon, interface, project settings, a surface, animation files) with one kind of damage each
-// round either load and run without errors, or are refused with a message
-// naming the damaged file and the place in it. The kinds: a value of another
-// kind, a huge or tiny number, deep nesting, a long string, a key given twice
-// or missing, a wrong reference, a path that leaves the assets folder, and
-// byte-level damage.
+// weapon, interface, project settings, a surface, animation files) with one
+// kind of damage each round either load and run without errors, or are
+// refused with a message naming the damaged file and the place in it. The
+// kinds: a value of another kind, a huge or tiny number, deep nesting, a long
+// string, a key given twice or missing, a wrong reference, a path that leaves
+// the assets folder, and byte-level damage.
 
 #include "platform/engine.hpp"
 #include "platform/field_io.hpp"
@@ -205,8 +205,10 @@ TEST(LevelMutations, DamagedDemoFilesLoadOrFailCleanly) {
     Damager damager(kSeed);
     int loaded = 0, refused = 0;
     for (int round = 0; round < kRounds; ++round) {
+        // With as many files as kinds plus one, every pair comes round, and each kind soon.
+        static_assert(static_cast<int>(Damage::Count) == 9);
         const File& file = files[static_cast<std::size_t>(round % static_cast<int>(files.size()))];
-        const auto kind = static_cast<Damage>((round / static_cast<int>(files.size())) % static_cast<int>(Damage::Count));
+        const auto kind = static_cast<Damage>(round % static_cast<int>(Damage::Count));
         std::string what;
         const std::string damaged = damager.damage(file, kind, what);
         assets.write(file.path, damaged);

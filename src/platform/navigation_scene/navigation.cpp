@@ -41,8 +41,7 @@ bool usesNavigation(const LevelCheckInput& level) {
     };
     bool found = false;
     level.forEachComponent([&](Component& c, bool) { found = found || isUser(c); });
-    for (const auto& o : level.assets.templateStore().objects())
-        for (const auto& c : o->components()) found = found || isUser(*c);
+    level.forEachTemplateComponent([&](const Component& c) { found = found || isUser(c); });
     return found;
 }
 
