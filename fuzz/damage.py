@@ -223,8 +223,11 @@ def classify(status, out, name):
         lines = [l for l in out.splitlines() if l.startswith("fennick: ")]
         if not lines:
             return "refused without message"
-        # The damaged file, or the file that names it wrongly, with a place in it.
-        if not re.search(r"(^fennick: |: )" + re.escape(name) + ": " + PLACE, lines[0]):
+        # The damaged file, or the file that names it wrongly, with a place in it;
+        # or, when two files do not fit together, the place in the one that names
+        # the other and the damaged file named.
+        if not re.search(r"(^fennick: |: )" + re.escape(name) + ": " + PLACE, lines[0]) and not (
+                name in lines[0] and re.search(r"\.json: " + PLACE, lines[0])):
             return "refused without place"
         return "refused"
     if status == 0:

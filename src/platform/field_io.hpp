@@ -65,6 +65,8 @@ public:
     virtual SceneObject* templateRoot(const std::string& path, const std::string& place);
     // An asset of the given type.
     virtual Asset* asset(const std::string& path, const AssetType& type, const std::string& place);
+    // The assets the file's references load from (none for a file read alone).
+    virtual const AssetDatabase* assets() const { return nullptr; }
 
     // Work that must wait until every object of the file exists.
     void defer(std::function<bool()> fixup) { fixups_.push_back(std::move(fixup)); }

@@ -65,6 +65,7 @@ public:
         if (!a) nested(e, place);
         return a;
     }
+    const AssetDatabase* assets() const override { return &assets_; }
 
     // An error inside another file keeps that file's place; ours is added for context.
     void nested(const LoadError& e, const std::string& place) {

@@ -444,8 +444,9 @@ TEST_F(AnimationFiles, LevelNamesControllerThroughItsAssetFile) {
     EXPECT_EQ(runtime.log().count(LogLevel::Error), 0);
 }
 
-// A damaged animation file stops the level load (instead of failing frame after
-// frame), and a clip cannot reach outside the assets folder through a link.
+// A damaged animation file, or a controller that does not fit its skeleton,
+// stops the level load (instead of failing frame after frame), and a clip
+// cannot reach outside the assets folder through a link.
 TEST_F(AnimationFiles, BrokenFilesStopTheLevelLoadWithFileAndPlace) {
     std::filesystem::create_directories(root / "anim/clips");
     write("anim/clips/outside-target.json", R"({"length": 1, "secret": 1})");
@@ -466,6 +467,11 @@ TEST_F(AnimationFiles, BrokenFilesStopTheLevelLoadWithFileAndPlace) {
         {"anim/link.controller.json",
          R"({"layers": [{"name": "Base", "entry": "A", "states": [{"name": "A", "motion": "clips/link.json"}]}]})",
          "anim/link.controller.json: /layers/0/states/0/motion: clip path 'clips/link.json': path \"anim/clips/link.json\" leaves the assets folder"},
+        // Each file sound, but the controller's mask names a bone the avatar's skeleton lacks.
+        {"anim/tail.controller.json",
+         R"({"layers": [{"name": "Tail", "mask": ["tail"], "entry": "A", "states": [{"name": "A"}]}]})",
+         "levels/a.json: /objects/0/components/0/fields/controller: does not fit the skeleton anim/arm.skeleton.json "
+         "(avatar anim/arm.avatar.json): anim/tail.controller.json: /layers/0/mask/0: no bone or humanoid bone 'tail'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

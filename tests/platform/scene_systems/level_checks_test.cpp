@@ -69,6 +69,50 @@ TEST(LevelChecks, RefusedWithFileAndPlace) {
     }
 }
 
+// Shapes and bodies the physics world would refuse when they are enabled are
+// refused where the file gives them, so the level does not run without them.
+TEST(LevelChecks, PhysicsFieldsTheWorldCannotTake) {
+    const struct {
+        const char* type;
+        Json fields;
+        std::string field, message;
+    } cases[] = {
+        {"BoxCollider", {{"size", {1, -2, 1}}}, "size/1", "a box's size must be 0 or more, got -2.0"},
+        {"SphereCollider", {{"radius", -0.5}}, "radius", "\"radius\" must be 0 or more"},
+        {"CapsuleCollider", {{"direction", 3}}, "direction", "expected an axis 0 (x), 1 (y) or 2 (z), got 3"},
+        {"CapsuleCollider", {{"direction", -1}}, "direction", "got -1"},
+        {"CapsuleCollider", {{"height", -1}}, "height", "\"height\" must be 0 or more"},
+        {"RigidBody", {{"angularDrag", -1}}, "angularDrag", "must be 0 or more"},
+        {"CapsuleMover", {{"radius", 0}}, "radius", "\"radius\" must be more than 0, got 0.0"},
+        {"CapsuleMover", {{"slopeLimit", 200}}, "slopeLimit", "must be 180 or less"},
+        {"CapsuleMover", {{"skinWidth", -0.1}}, "skinWidth", "must be 0 or more"},
+    };
+    TempAssets assets("fennick-level-checks");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.field);
+        const Json object = {{"name", "Thing"},
+                             {"components", Json::array({{{"type", c.type}, {"fields", c.fields}}})}};
+        assets.write("levels/a.json", level(nullptr, {object}).dump());
+        Runtime runtime(assets.options());
+        auto error = runtime.loadLevel("levels/a.json");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->place, "/objects/0/components/0/fields/" + c.field) << error->format();
+        EXPECT_NE(error->message.find(c.message), std::string::npos) << error->format();
+        EXPECT_EQ(runtime.scene(), nullptr);
+    }
+    // A joint's axis, on a body linked to another.
+    const Json body = {{"type", "RigidBody"}};
+    const Json joint = {{"name", "Shin"},
+                        {"id", 2},
+                        {"components", Json::array({body, {{"type", "Joint"},
+                                                           {"fields", {{"connectedBody", {{"ref", 1}}}, {"axis", {0, 0, 0}}}}}})}};
+    assets.write("levels/a.json", level(nullptr, {{{"name", "Thigh"}, {"id", 1}, {"components", {body}}}, joint}).dump());
+    Runtime runtime(assets.options());
+    auto error = runtime.loadLevel("levels/a.json");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->format(), "levels/a.json: /objects/1/components/1/fields/axis: a joint's axis must not be zero");
+}
+
 TEST(LevelChecks, SoundLevelsLoadAndUnknownSectionsWarn) {
     TempAssets assets("fennick-level-checks");
     assets.write("levels/a.json",
