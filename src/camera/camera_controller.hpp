@@ -147,10 +147,19 @@ public:
     P::Routine cameraTimeout();
 
     // ---- Per-frame aiming steps (the aiming view and crosshair) ----------------------------------
-    // Cursor, crosshair and pick-up hint; step 3 of the per-frame work.
+    // Cursor visibility, lock and picture; whether the crosshair shows, how
+    // far its arms spread and where it sits; the pick-up hint. Step 3 of the
+    // per-frame work.
     void CrosshairAnimation();
-    // Field of view, aim texture and scope; step 6 of the per-frame work.
+    // Zoom toward the aiming or normal field of view; while aiming in first
+    // person with an aim-texture weapon, the full-screen overlay fades in over
+    // the aim camera's view and the heads-up display gives way to it. Step 6
+    // of the per-frame work.
     void AimingView();
+    // Fades the aim overlay out (the heads-up display returns once it is
+    // mostly gone); a scope weapon's aim camera renders into the inventory's
+    // scope image, otherwise the aim camera is off.
+    void DisableAimTextures();
 
     // ---- Placement steps (after all per-frame work) -----------------------------------------------
     // Pulls the third-person lens in and sideways while walls stand between head and lens.
@@ -188,6 +197,13 @@ private:
     void placeBodyLookAtBehindView();
 
     float bobbingApplied_ = 0;  // the bobbing angle the lens shows (divided while aiming)
+    // The field of view has come back to normDepth since the last aim ended,
+    // so a new aim may take it as the normal one.
+    bool zoomReturned_ = true;
+    void switchAimCamera(bool on);
+    // Crosshair step helpers (camera_crosshair.cpp).
+    void updateCursor(bool lockedTopDown, bool touch);
+    void placeCrosshair(P::RectangleTransform& crosshair, bool topDownLike, bool touch);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

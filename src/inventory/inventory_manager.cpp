@@ -32,6 +32,23 @@ void forgetAim(Scripts::WeaponController* w) {
     w->_scatter = attack ? attack->ScatterOfBullets : 0;
 }
 
+// A scope weapon's lens shows the inventory's scope image: on its mesh, in a
+// material of the lens's own (made once, so lenses of other copies of the
+// weapon keep theirs), or on an interface image of the lens.
+void showScopeImage(const Scripts::WeaponController& w, P::RenderTexture* image, P::AssetDatabase& assets) {
+    if (!w.useScope || !w.ScopeScreen || !image) return;
+    if (auto* lens = w.ScopeScreen->getComponent<P::MeshRenderer>()) {
+        const std::string key = "generated/lens_" + std::to_string(lens->instanceId()) + ".material";
+        P::Material* own = assets.find<P::Material>(key);
+        if (!own || lens->material.get() != own) {
+            std::unique_ptr<P::Material> made = lens->material ? lens->material->clone() : std::make_unique<P::Material>();
+            own = assets.add(key, std::move(made));
+            lens->material = own;
+        }
+        own->renderTexture = image;
+    }
+    if (auto* picture = w.ScopeScreen->getComponent<P::TextureImage>()) picture->renderTexture = image;
+}
 
 // "12/24" without allocating once the label holds it.
 void writeAmmo(std::string& out, float current, float carried, bool withCarried) {
@@ -310,6 +327,7 @@ void InventoryManager::Switch(int slot, bool isGrenade, bool) {
         Helper::ChangeLayersRecursively(weaponObject->transform(), "Character");
         if (anim) anim->setBool("HasWeaponTaken", false);
         SmoothIKSwitch = 0;
+        showScopeImage(*w, ScopeScreenTexture.get(), runtime().assets());
         if (w->useAimTexture && interface && interface->CharacterUI.aimPlaceholder)
             interface->CharacterUI.aimPlaceholder->texture = w->AimCrosshairTexture;
     }

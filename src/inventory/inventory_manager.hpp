@@ -199,10 +199,13 @@ public:
     // The wheel slot a stick direction chooses (up = +y), or -1.
     static int wheelSlotForStick(const P::Vec2& stick);
 
+    // ---- Heads-up display ---------------------------------------------------------------------------------
+    // The held weapon's ammunition and picture on the display (each frame while the wheel is closed).
+    void refreshAmmoText();
+
 private:
     bool active() const;
     void wheelInput();
-    void refreshAmmoText();
     void showImage(const std::string& type);
     void switchWhenLowered();
     void stepWeapon(bool plus);

@@ -298,6 +298,31 @@ void captureLook(UIHelper::Inventory& wheel, const P::Button& button, int entry)
     }
 }
 
+// A scope image of its own for the inventory: one of the level's that no
+// other live inventory holds, made when there is none. Images of a level that
+// was left are taken again by the next one instead of piling up.
+P::RenderTexture* freeScopeImage(InventoryManager& inventoryManager) {
+    constexpr int kScopeImageSize = 1024;
+    constexpr int kScopeImageDepth = 24;
+    P::AssetDatabase& assets = inventoryManager.runtime().assets();
+    const auto others = inventoryManager.scene()->findObjectsOfType<InventoryManager>(true);
+    for (int n = 0;; ++n) {
+        const std::string key = "generated/scope_" + std::to_string(n) + ".render";
+        P::RenderTexture* image = assets.find<P::RenderTexture>(key);
+        if (!image) {
+            image = assets.add(key, std::make_unique<P::RenderTexture>());
+        } else {
+            bool held = false;
+            for (const InventoryManager* other : others)
+                held = held || (other != &inventoryManager && other->ScopeScreenTexture.get() == image);
+            if (held) continue;
+        }
+        image->width = image->height = kScopeImageSize;
+        image->depthBits = kScopeImageDepth;
+        return image;
+    }
+}
+
 }  // namespace
 
 void InventoryManager::wireWheel() {
@@ -305,13 +330,7 @@ void InventoryManager::wireWheel() {
 }
 
 void CharacterHelper::SetInventoryUI(Controller& controller, InventoryManager& inventoryManager) {
-    P::Runtime& runtime = inventoryManager.runtime();
-    // One scope image per inventory, made when it is first wired.
-    const std::string key = "generated/scope_" + std::to_string(inventoryManager.object().instanceId()) + ".render";
-    auto texture = std::make_unique<P::RenderTexture>();
-    texture->width = texture->height = 1024;
-    texture->depthBits = 24;
-    inventoryManager.ScopeScreenTexture = runtime.assets().add(key, std::move(texture));
+    inventoryManager.ScopeScreenTexture = freeScopeImage(inventoryManager);
 
     UIManager* ui = controller.UIManager.get();
     if (!ui) return;

@@ -47,6 +47,13 @@ public:
         return raw;
     }
 
+    // An asset already loaded or added under `path`, of type T; none otherwise (nothing is read).
+    template <class T>
+    T* find(std::string_view path) const {
+        auto it = assets_.find(normalize(path));
+        return it == assets_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+    }
+
     // The root object of a template file, built once into the template store.
     SceneObject* loadTemplate(std::string_view path, LoadError& error);
     // The roots of the templates a file named while it was built (levels and

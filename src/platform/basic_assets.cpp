@@ -143,6 +143,17 @@ void Material::setInt(const std::string& name, int value) {
         }
     ints_.push_back({name, value});
 }
+std::unique_ptr<Material> Material::clone() const {
+    auto copy = std::make_unique<Material>();
+    copy->color = color;
+    copy->mainTexture = mainTexture;
+    copy->renderTexture = renderTexture;
+    copy->keywords = keywords;
+    copy->renderQueue = renderQueue;
+    copy->shader = shader;
+    copy->ints_ = ints_;
+    return copy;
+}
 int Material::getInt(const std::string& name, int fallback) const {
     for (const auto& [n, v] : ints_)
         if (n == name) return v;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,10 +70,17 @@ class Material : public Asset {
 public:
     Color color = Color::white();
     Ref<Texture> mainTexture;
+    // What a camera drew into this target is shown instead of mainTexture
+    // (a scope lens showing its camera's view).
+    Ref<RenderTexture> renderTexture;
     std::vector<std::string> keywords;
     int renderQueue = -1;  // -1: the shader's own
     std::string shader = "Standard";
-    FENNICK_FIELDS(color, mainTexture, keywords, renderQueue, shader)
+    FENNICK_FIELDS(color, mainTexture, renderTexture, keywords, renderQueue, shader)
+
+    // A new material with this one's fields and named numbers, for an object
+    // that changes its own material without touching the shared one.
+    std::unique_ptr<Material> clone() const;
 
     bool isKeywordEnabled(const std::string& k) const;
     void enableKeyword(const std::string& k);

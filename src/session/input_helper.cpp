@@ -134,7 +134,9 @@ void InputHelper::CheckTouchCamera(int& touchId, P::Vec2& mouseDelta, Controller
 // ---- Gamepad detection ---------------------------------------------------------------------
 
 void InputHelper::CheckGamepad(bool& useGamepad, const P::InputState& input) {
-    if (std::abs(input.getAxisRaw("Gamepad 3rd axis")) > 0.1f || std::abs(input.getAxisRaw("Gamepad 4th axis")) > 0.1f)
+    // Built once: the names are too long to pass as strings each frame without the heap.
+    static const std::string rightX = "Gamepad 3rd axis", rightY = "Gamepad 4th axis";
+    if (std::abs(input.getAxisRaw(rightX)) > 0.1f || std::abs(input.getAxisRaw(rightY)) > 0.1f)
         useGamepad = true;
     else if (std::abs(input.getAxisRaw("Mouse X")) > 0.1f || std::abs(input.getAxisRaw("Mouse Y")) > 0.1f)
         useGamepad = false;

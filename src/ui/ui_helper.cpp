@@ -139,9 +139,6 @@ void UIHelper::CharacterUI::DisableAll() const {
             Inventory.MainObject);
 }
 
-// The wheel's slot pictures, texts and kit counts come with the heads-up display.
-void UIHelper::CharacterUI::ShowImage(const std::string&, InventoryManager&) const {}
-
 // ---- Touch buttons ----------------------------------------------------------------------
 
 bool UIHelper::isMobile(const Controller& controller) {

@@ -5,8 +5,11 @@
 
 #include "platform/engine.hpp"
 #include "platform/ui/elements.hpp"
+#include "weapons/weapons_helper.hpp"
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace Halvenmark::Fennick::Scripts {
@@ -129,9 +132,22 @@ public:
 
         void ActivateAll() const;
         void DisableAll() const;
-        // Refreshes one part of the inventory wheel: "weapon", "health" or "ammo"
-        // (the wheel's pictures and counts come with the heads-up display).
+        // Refreshes one part of the inventory wheel from the inventory: "weapon"
+        // (each slot's picture, ammunition and whether it can be chosen),
+        // "health" (the selected health kit) or "ammo" (the selected
+        // ammunition kit of the weapon in hand); anything else does nothing.
         void ShowImage(const std::string& type, InventoryManager& inventoryManager) const;
+        // Greys out the ammunition-kit part of the wheel.
+        void NotActiveAmmoKits() const;
+        // Which crosshair pieces a crosshair type shows (the middle one only with a sprite).
+        void ManageCrosshairParts(WeaponsHelper::CrosshairType type) const;
+        // Hides the four arms; the middle piece keeps its state.
+        void DisableAllCrosshairParts() const;
+
+    private:
+        void showWeapons(InventoryManager& inventoryManager) const;
+        void showHealthKits(const InventoryManager& inventoryManager) const;
+        void showAmmoKits(const InventoryManager& inventoryManager) const;
     };
 
     // ---- Lobby menus (opened only in a scene with a lobby) ------------------------------
@@ -250,6 +266,23 @@ public:
         bool isBlipComponent = false;
         FENNICK_FIELDS(controller, image, isBlipComponent)
     };
+
+    // ---- Crosshair and small helpers ------------------------------------------------------
+    // Eases the crosshair arms (entries 1..4: top, bottom, right, left) toward
+    // the held weapon's rest offsets, spread by `crosshairMultiplier` unless it
+    // is within 0.1 of 1; entry 0, the middle, never moves.
+    static void CalculateCrosshairPartsPositions(const Controller& controller, float crosshairMultiplier,
+                                                 std::array<P::Vec2, 5>& currentCrosshairPositions);
+    // Puts an off-screen target on the edge of the allowed area (half-size
+    // `screenBounds` around `screenCentre`) in its direction; `angle` gets
+    // that direction in radians. A target behind the camera is mirrored.
+    static void GetScreenTarget(P::Vec3& screenPosition, float& angle, const P::Vec3& screenCentre,
+                                const P::Vec2& screenBounds);
+    // Moves a scroll view's content so that `child` sits at the view's origin;
+    // "horizontal" keeps the content's x, "vertical" its y.
+    static void SnapTo(P::ScrollView& scroller, const P::RectangleTransform& child, const std::string& type);
+    // Adds `Void` to the button's click listeners.
+    static void MangeButtons(P::Button& button, std::function<void()> Void);
 
     // ---- Touch buttons ----------------------------------------------------------------
     // Touch mode for a character: a mobile platform or the project's debug switch.

@@ -2,9 +2,29 @@
 #include "platform/registration.hpp"
 
 #include "character/controller.hpp"
+#include "match/lobby.hpp"
+#include "match/room_manager.hpp"
 #include "session/game_manager.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
+
+// ---- Start -------------------------------------------------------------------------------------
+
+void UIManager::onStart() {
+    // The list-entry templates are copied by the lists that use them, never shown themselves.
+    const auto& l = MultiplayerGameLobby;
+    for (const auto& entry : {l.weaponPlaceholder, l.mapPlaceholder, l.gameModePlaceholder, l.avatarPlaceholder,
+                              MultiplayerGameRoom.matchStatsPlaceholder, MultiplayerGameRoom.playerInfoPlaceholder})
+        UIHelper::hide(entry);
+    for (const auto& marker : CharacterUI.hitMarkers) UIHelper::hide(marker);
+    P::Scene& s = *scene();
+    lobby = s.findObjectOfType<Lobby>();
+    gameManager = s.findObjectOfType<GameManager>();
+    roomManager = s.findObjectOfType<RoomManager>();
+    if (CharacterUI.mapMask && !lobby) SetUpMinimap();
+}
+
+// ---- Hiding menus --------------------------------------------------------------------------------
 
 
 void UIManager::HideAllMultiplayerRoomUI() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,11 @@ class TempAssets {
 public:
     explicit TempAssets(std::string_view prefix) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // A parameterised case's name holds a slash: one folder, not a folder in a folder left behind.
+        std::string name = test ? test->name() : "setup";
+        std::replace(name.begin(), name.end(), '/', '-');
         root_ = std::filesystem::temp_directory_path() /
-                (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + (test ? test->name() : "setup"));
+                (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
     }

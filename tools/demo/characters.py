@@ -108,6 +108,9 @@ def bone_tree(ids, extra_children, volumes=True):
 
 # ---- Characters ----------------------------------------------------------------
 
+# Every layer but "Character" (8) and "Head" (11), as a signed 32-bit mask.
+AIM_CAMERA_MASK = ~((1 << 8) | (1 << 11))
+
 BODY_COLORS = {"Soldier": [0.3, 0.4, 0.3], "Scout": [0.45, 0.38, 0.22], "Heavy": [0.3, 0.3, 0.42]}
 
 def speeds(walk, run, crouch, jump_height=2):
@@ -149,14 +152,22 @@ FIST = {"fistAttack": True}
 # Slot contents per character (slot 0 first); bare hands sit in slot 0, so the
 # first weapon is what enabling takes.
 LOADOUTS = {
-    "Soldier": [[FIST], [weapon_entry("rifle")], [weapon_entry("pistol")], [weapon_entry("shotgun")]],
+    "Soldier": [[FIST], [weapon_entry("rifle")], [weapon_entry("pistol")], [weapon_entry("shotgun")],
+                [weapon_entry("scoped_rifle")]],
     "Scout": [[FIST], [weapon_entry("pistol")], [weapon_entry("shotgun")]],
     "Heavy": [[FIST], [weapon_entry("minigun")], [weapon_entry("rifle"), weapon_entry("pistol")]],
 }
 
 
+# Health kits every character starts with (what each adds).
+HEALTH_KITS = [25, 50]
+
+
 def inventory(name):
+    kits = [{"AddedValue": v, "Image": "ui/textures/kit_health.png", "PickUpId": f"{name.lower()}-health-{i}"}
+            for i, v in enumerate(HEALTH_KITS)]
     return {"slots": [{"weaponSlotInInspector": entries} for entries in LOADOUTS[name]],
+            "HealthKits": kits,
             "BloodProjector": {"template": "templates/effects/blood.json"},
             "trailMaterial": "effects/tracer.material.json",
             "FistIcon": "ui/textures/weapon_fist.png"}
@@ -164,7 +175,7 @@ def inventory(name):
 
 def character(file, name, gait, root_motion_scale, noise, offsets):
     ids = Ids()
-    root, cam, direction, hands_direction, eye, feet = ids(), ids(), ids(), ids(), ids(), ids()
+    root, cam, direction, hands_direction, eye, feet, aim = ids(), ids(), ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The aim direction sits on the upper body at chest height, facing forward.
         ("spine", {"id": direction, "name": "Direction Object", "position": [0, 0.3, 0.1]}),
@@ -180,6 +191,7 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                 "projectSettings": "settings/project.json",
                 "characterAnimatorController": ANIMATOR,
                 "CharacterName": name,
+                "blipMainTexture": "ui/textures/blip_player.png", "blipDeathTexture": "ui/textures/blip_dead.png",
                 "TPSpeed": gait, "FPSpeed": gait, "TDSpeed": gait,
                 "TPspeedOffset": root_motion_scale,
                 "IdleNoise": noise * 0.1, "CrouchIdleNoise": noise * 0.05, "MovementNoise": noise * 0.5,
@@ -205,7 +217,13 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                  {"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05}},
                  {"type": "AudioListener"},
                  {"type": "CameraController", "fields": {"Controller": ref(root), "Camera": ref(cam),
-                                                         "CameraPosition": ref(eye), "CameraOffset": offsets}}]}]}]})
+                                                         "AimCamera": ref(aim), "CameraPosition": ref(eye),
+                                                         "CameraOffset": offsets}}],
+             # Looks where the lens looks: into a scope's image, or zoomed over the whole screen behind an
+             # aim texture. It leaves out the character and its weapon, which would stand in its way.
+             "children": [{"id": aim, "name": "Aim Camera", "components": [
+                 {"type": "Camera", "fields": {"fieldOfView": 20, "nearClipPlane": 0.05, "depth": 2,
+                                               "cullingMask": AIM_CAMERA_MASK}}]}]}]}]})
 
 
 ENEMY_ANIMATOR = "templates/enemy.animator.json"
@@ -266,6 +284,7 @@ def enemy():
         "components": [
             {"type": "EnemyController", "fields": dict({
                 "AnimatorController": ENEMY_ANIMATOR,
+                "blipMainTexture": "ui/textures/blip_enemy.png", "blipDeathTexture": "ui/textures/blip_dead.png",
                 "DistanceToSee": 25, "attackDistancePercent": 40, "HeightToSee": 20,
                 "peripheralHorizontalAngle": 110, "centralHorizontalAngle": 30,
                 "EnemyHealth": 100, "headMultiplier": 3, "bodyMultiplier": 1, "handsMultiplier": 0.6,

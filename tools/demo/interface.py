@@ -117,6 +117,8 @@ def panel(ids, name, title, buttons, pid=None):
 def hud(ids):
     r = {k: ids() for k in ("hud", "health", "bar", "ammo", "weapon", "crosshair", "top", "bottom", "left", "right",
                             "middle", "pickup", "mask", "map", "blood", "flash", "aim")}
+    # "map": the minimap's picture is made at start (under the frame); its id stays reserved so that
+    # the ids after it keep their numbers.
     markers = [ids() for _ in range(4)]
     crosshair = node("Crosshair", centered((0, 0), (80, 80)), oid=r["crosshair"], children=[
         image("Crosshair Middle", centered((0, 0), (8, 8)), "crosshair_dot", oid=r["middle"]),
@@ -127,11 +129,9 @@ def hud(ids):
     minimap = node("Minimap Mask", rect((1, 1), (1, 1), (-30, -30), (200, 200), (1, 1)),
                    {"type": "TextureImage", "fields": {"texture": texture("minimap_back"), "raycastTarget": False}},
                    {"type": "Mask", "fields": {"shape": "Circle"}}, oid=r["mask"], children=[
-                       picture("Map", centered((0, 0), (400, 400)), "map", oid=r["map"]),
                        picture("Minimap Ring", stretch(), "minimap_ring")])
     children = [
         picture("Blood Splatter", stretch(), "blood", (1, 1, 1, 0), oid=r["blood"]),
-        picture("Aim Overlay", stretch(), "aim_overlay", oid=r["aim"], active=False),
         image("Health Bar Back", rect((0, 0), (0, 0), (30, 30), (300, 26), (0, 0)), "bar", (0, 0, 0, 0.55),
               children=[image("Health Bar", stretch((6, 6)), "bar", (0.35, 0.85, 0.4, 1), oid=r["bar"],
                               fillMethod="Horizontal", fillOrigin=0)]),
@@ -149,16 +149,18 @@ def hud(ids):
         image("Flash", stretch(), "white", (1, 1, 1, 1), oid=r["flash"], active=False),
     ]
     obj = node("HUD", stretch(), oid=r["hud"], children=children)
+    # The aim overlay stays up while the display gives way to it, so it lies outside the display.
+    overlay = picture("Aim Overlay", stretch(), "aim_overlay", oid=r["aim"], active=False)
     record = {"MainObject": ref(r["hud"]), "Health": ref(r["health"]), "WeaponAmmo": ref(r["ammo"]),
               "hitMarkers": [ref(m) for m in markers], "WeaponAmmoImagePlaceholder": ref(r["weapon"]),
-              "PickupImage": ref(r["pickup"]), "bloodSplatter": ref(r["blood"]), "mapPlaceholder": ref(r["map"]),
+              "PickupImage": ref(r["pickup"]), "bloodSplatter": ref(r["blood"]),
               "aimPlaceholder": ref(r["aim"]), "crosshairMainObject": ref(r["crosshair"]),
               "HealthBar": ref(r["bar"]), "mapMask": ref(r["mask"]), "flashPlaceholder": ref(r["flash"]),
               "topCrosshairPart": ref(r["top"]), "bottomCrosshairPart": ref(r["bottom"]),
               "leftCrosshairPart": ref(r["left"]), "rightCrosshairPart": ref(r["right"]),
               "middleCrosshairPart": ref(r["middle"]), "currentMiniMapType": "Circle", "circleRadius": 300,
               "hitIndicatorsBorder": "Screen"}
-    return obj, record
+    return overlay, obj, record
 
 
 # ---- Inventory wheel ----------------------------------------------------------------------
@@ -311,7 +313,7 @@ def interface():
                                   [("Low", "Low"), ("Medium", "Medium"), ("High", "High"), ("Back", "Back")])
     over_id, over, over_obj = panel(ids, "Game Over Menu", "You died",
                                     [("Restart", "Restart"), ("Exit", "Exit")])
-    hud_obj, character_ui = hud(ids)
+    overlay_obj, hud_obj, character_ui = hud(ids)
     wheel_obj, wheel = inventory_wheel(ids)
     character_ui["Inventory"] = wheel
     touch_obj, touch = touch_controls(ids)
@@ -339,4 +341,4 @@ def interface():
                        {"type": "EventSystem"},
                        {"type": "UIManager", "fields": fields}],
         # The touch controls lie over the wheel, so its button closes the wheel it opened.
-        "children": [hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})
+        "children": [overlay_obj, hud_obj, wheel_obj, touch_obj, pause_obj, opt_obj, over_obj, cursor_obj]}]})

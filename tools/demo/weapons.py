@@ -1,6 +1,6 @@
 """The demo weapons, their effects and the surfaces bullets hit.
 
-  templates/weapons/{pistol,rifle,shotgun,minigun}.json   weapon templates
+  templates/weapons/{pistol,rifle,scoped_rifle,shotgun,minigun}.json   weapon templates
   templates/effects/*.json                                 muzzle flash, case, sparks, holes, blood
   surface_effects(material)                                what bullets leave on each surface (level.py)
   effects/tracer.material.json                             the tracers' material
@@ -17,6 +17,7 @@ from common import Ids, ref, write
 
 CLIP = "animation/weapons/{}_{}.json"
 TRACER_MATERIAL = "effects/tracer.material.json"
+SCOPE_LENS_MATERIAL = "effects/scope_lens.material.json"
 def sprite(name):
     return "ui/sprites/" + name + ".json"
 
@@ -102,11 +103,17 @@ DARK = (0.08, 0.08, 0.09, 1)
 WOOD = (0.42, 0.26, 0.12, 1)
 
 
-def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgun=False, auto_reload=False):
-    """A weapon template: its body mesh, muzzle, case ejection point, magazine and other parts."""
+def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgun=False, auto_reload=False,
+           key=None, clips=None, sight=None):
+    """A weapon template: its body mesh, muzzle, case ejection point, magazine and other parts.
+
+    `key` names its picture (ui/textures/weapon_KEY.png), `clips` the clip set
+    it shares (animation/weapons/CLIPS_*.json); `sight` holds the fields of an
+    optical sight, with "lens" naming the part that shows the scope image."""
     ids = Ids()
     root, muzzle_id, shell_id, magazine_id = ids(), ids(), ids(), ids()
-    key = name.lower()
+    key = key or name.lower()
+    clips = clips or key
     children = [{"id": muzzle_id, "name": "Muzzle", "position": list(muzzle)},
                 {"id": shell_id, "name": "Shell Point", "position": [0.04, 0.04, 0.1], "rotation": [-30, 90, 0]},
                 {"id": magazine_id, "name": "Magazine", "position": list(attack.pop("magazine_at")),
@@ -119,8 +126,8 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
     barrel = attack.pop("barrel", None)
     fields = dict(attack)
     fields.update({
-        "WeaponAttacks": [CLIP.format(key, "shoot")], "WeaponAutoShoot": CLIP.format(key, "auto_shoot"),
-        "WeaponReload": CLIP.format(key, "reload"),
+        "WeaponAttacks": [CLIP.format(clips, "shoot")], "WeaponAutoShoot": CLIP.format(clips, "auto_shoot"),
+        "WeaponReload": CLIP.format(clips, "reload"),
         "magazine": ref(magazine_id), "AttackSpawnPoint": ref(muzzle_id), "ShellPoint": ref(shell_id),
         "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"},
         "Shell": {"template": "templates/effects/shell.json"},
@@ -132,15 +139,20 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
     if barrel:
         fields["Barrel"] = ref(part_refs[barrel])
         fields["barrelRotationAxes"] = "Z"
+    controller = {
+        "Attacks": [fields], "weight": weight, "isShotgun": shotgun, "autoReload": auto_reload,
+        "projectSettings": "settings/project.json",
+        "weaponImage": f"ui/textures/weapon_{key}.png",
+        "characterAnimations": {"WeaponIdle": CLIP.format(clips, "idle"), "WeaponWalk": CLIP.format(clips, "walk"),
+                                "WeaponRun": CLIP.format(clips, "run"), "TakeWeapon": CLIP.format(clips, "take")},
+        "WeaponInfos": [stance],
+        "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}
+    if sight:
+        sight = dict(sight)
+        controller["ScopeScreen"] = ref(part_refs[sight.pop("lens")])
+        controller.update(sight)
     write(file, {"objects": [{"id": root, "name": name, "components": [
-        {"type": "WeaponController", "fields": {
-            "Attacks": [fields], "weight": weight, "isShotgun": shotgun, "autoReload": auto_reload,
-            "projectSettings": "settings/project.json",
-            "weaponImage": f"ui/textures/weapon_{key}.png",
-            "characterAnimations": {"WeaponIdle": CLIP.format(key, "idle"), "WeaponWalk": CLIP.format(key, "walk"),
-                                    "WeaponRun": CLIP.format(key, "run"), "TakeWeapon": CLIP.format(key, "take")},
-            "WeaponInfos": [stance],
-            "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}},
+        {"type": "WeaponController", "fields": controller},
         {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 0.7, "maxDistance": 120}},
         box_mesh(*body)], "children": children}]})
 
@@ -161,6 +173,28 @@ def weapons():
         "Medium", ((0.05, 0.08, 0.62), (0, 0.02, 0.18), GUNMETAL), (0, 0.04, 0.5),
         [{"name": "Stock", "components": [box_mesh((0.04, 0.1, 0.2), (0, -0.01, -0.2), WOOD)]}],
         hands((0.16, 0.14, 0.28), (0.0, 0.18, 0.44), (0.14, 0.3, 0.28), (0.0, 0.33, 0.5)))
+    # The marksman rifle: a scope whose lens shows the aim camera's view while
+    # it is held; aiming switches to first person behind the full-screen
+    # reticle, zoomed in by the aim camera.
+    write(SCOPE_LENS_MATERIAL, {"type": "Material", "fields": {"color": [1, 1, 1, 1], "shader": "Unlit"}})
+    weapon("templates/weapons/scoped_rifle.json", "Scoped Rifle", {
+        "BulletsSettings": [fire_mode(60, 0.9, 0.002), fire_mode(60, 0.9, 0.002, False)],
+        "RateOfAttack": 0.9, "ScatterOfBullets": 0.002, "weapon_damage": 60, "CrosshairSize": 20,
+        "curAmmo": 5, "maxAmmo": 5, "inventoryAmmo": 20, "ammoName": "marksman",
+        "magazine_at": [0, -0.07, 0.12], "magazine_size": [0.035, 0.08, 0.06]},
+        "Medium", ((0.05, 0.08, 0.72), (0, 0.02, 0.22), DARK), (0, 0.04, 0.6),
+        [{"name": "Stock", "components": [box_mesh((0.04, 0.1, 0.22), (0, -0.01, -0.2), WOOD)]},
+         {"name": "Scope", "position": [0, 0.085, 0.12], "rotation": [90, 0, 0], "components": [
+             {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "size": [0.045, 0.1, 0.045],
+                                                 "color": list(GUNMETAL)}}]},
+         # The lens faces the eye at the back of the scope.
+         {"name": "Scope Lens", "position": [0, 0.085, 0.065], "components": [
+             {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.036, 0.036, 0.002],
+                                                 "material": SCOPE_LENS_MATERIAL, "castShadows": False}}]}],
+        hands((0.16, 0.14, 0.28), (0.0, 0.18, 0.44), (0.14, 0.3, 0.28), (0.0, 0.33, 0.5)),
+        key="scoped_rifle", clips="rifle",
+        sight={"lens": "Scope Lens", "useScope": True, "useAimTexture": True, "scopeDepth": 12,
+               "aimTextureDepth": 14, "AimCrosshairTexture": "ui/textures/scope_reticle.png", "aimingSpeed": 0.8})
     weapon("templates/weapons/shotgun.json", "Shotgun", {
         "BulletsSettings": [fire_mode(12, 0.9, 0.05), fire_mode(12, 0.9, 0.05, False)],
         "RateOfAttack": 0.9, "ScatterOfBullets": 0.05, "weapon_damage": 12, "CrosshairSize": 30,

@@ -237,6 +237,15 @@ def textures():
     texture("aim_overlay", 128, 72, lambda x, y: min(1.0, max(0.0, (math.hypot((x - 64) / 64, (y - 36) / 36) - 0.55) * 2.2)),
             (0, 0, 0, 0.8))
 
+    # Scope reticle: black around a round view, thin cross hairs and a ring.
+    def reticle(x, y):
+        d = math.hypot(x - 128, y - 72)
+        outside = min(1.0, max(0.0, d - 66))
+        hair = 1.0 if (abs(x - 128) < 0.7 or abs(y - 72) < 0.7) and d < 66 and d > 4 else 0.0
+        rim = max(0.0, 1 - abs(d - 66) / 1.5)
+        return min(1.0, outside + hair * 0.9 + rim)
+    texture("scope_reticle", 256, 144, reticle, (0, 0, 0, 1))
+
     # Blood: blobs of a fixed seed gathered toward the edges.
     rng = random.Random(11)
     blobs = []
@@ -255,6 +264,8 @@ def weapon_pictures():
                        rounded_box(16, 36, 12, 6, 2)),
         "shotgun": union(rounded_box(76, 30, 66, 6, 3), rounded_box(90, 40, 22, 5, 2), rounded_box(24, 42, 14, 8, 3)),
         "minigun": union(rounded_box(72, 28, 56, 12, 4), rounded_box(72, 28, 62, 4, 2), rounded_box(30, 48, 12, 14, 4)),
+        "scoped_rifle": union(rounded_box(72, 30, 62, 7, 3), rounded_box(30, 44, 8, 13, 3), rounded_box(76, 44, 5, 9, 2),
+                              rounded_box(16, 34, 12, 6, 2), rounded_box(74, 50, 26, 6, 3), rounded_box(74, 43, 4, 3, 1)),
         "fist": union(rounded_box(72, 36, 30, 22, 10), rounded_box(48, 44, 10, 12, 5)),
     }
     for name, shape in pictures.items():

@@ -125,6 +125,10 @@ private:
     const RenderFrame& frame_;
     Vec2 screen_;
     bool scaled_ = false;  // screen cameras draw into the scene target
+    // The render texture the current camera draws into: sampling it while it
+    // is the target is undefined, so items that show it draw plain instead.
+    TextureId drawingInto_ = 0;
+    GLuint sampled(TextureId id) const { return s_.textureOrWhite(id != 0 && id == drawingInto_ ? 0 : id); }
     std::vector<DrawItem> items_;
     std::vector<UiBatch> batches_;
     std::vector<std::uint32_t> scratch_;
@@ -186,6 +190,7 @@ void FramePass::run() {
     scaled_ = toScreen && scaledSize != screen && screen.x > 0 && screen.y > 0 && s_.ensureSceneTarget(scaledSize);
 
     for (std::size_t i : order) cameraPass(frame_.cameras[i]);
+    drawingInto_ = 0;
 
     if (scaled_) {
         gl::Disable(GL_SCISSOR_TEST);
@@ -276,6 +281,7 @@ bool FramePass::shadowPass(const RenderCamera& camera) {
 void FramePass::cameraPass(const RenderCamera& camera) {
     CameraView v{&camera, {}, {}, {}, camera.position, {}, {}, {}, {}};
     GLuint framebuffer = 0;
+    drawingInto_ = camera.target;
     if (camera.target) {
         auto it = s_.textures.find(camera.target);
         if (it == s_.textures.end() || !it->second.framebuffer) return;  // not a render texture
@@ -404,7 +410,7 @@ void FramePass::collectItems(const CameraView& v) {
         }
         DrawItem item{ItemKind::Mesh, static_cast<std::uint32_t>(i), effectiveQueue(d.material), distanceTo(ws.center),
                       0};
-        item.texture = s_.textureOrWhite(d.material.texture);
+        item.texture = sampled(d.material.texture);
         item.stateKey = static_cast<std::uint64_t>(item.texture) << 36 |
                         static_cast<std::uint64_t>(d.material.keywords & 0xF) << 32 | d.mesh;
         items_.push_back(item);
@@ -416,7 +422,7 @@ void FramePass::collectItems(const CameraView& v) {
         DrawItem item{kind, static_cast<std::uint32_t>(index), queue, distanceTo(at), 0};
         item.first = static_cast<std::uint32_t>(firstVertex);
         item.count = count;
-        item.texture = s_.textureOrWhite(texture);
+        item.texture = sampled(texture);
         item.blend = blend;
         item.stateKey = static_cast<std::uint64_t>(item.texture) << 32 | static_cast<std::uint32_t>(blend);
         items_.push_back(item);
@@ -613,7 +619,7 @@ void FramePass::appendUi(const UiDrawList& list) {
         const Vec4 rect = clip.hasRect ? Vec4(clip.rect.x, clip.rect.y, clip.rect.width, clip.rect.height) : Vec4(0, 0, -1, -1);
         const Vec3 circle(clip.circleCenter, clip.circleRadius);
         const std::uint32_t color = packColor(q.color);
-        const GLuint texture = s_.textureOrWhite(q.texture);
+        const GLuint texture = sampled(q.texture);
         if (batches_.empty() || batches_.back().texture != texture)
             batches_.push_back({texture, static_cast<GLint>(s_.uiVertices.size()), 0});
         for (int i : {0, 1, 2, 0, 2, 3}) s_.uiVertices.push_back({q.corners[i], q.uvs[i], color, rect, circle});

@@ -55,7 +55,8 @@ const DrawMaterial& MaterialCache::get(const Material& asset, ResourceCache& res
     if (!added) return it->second;
     DrawMaterial& m = it->second;
     m.color = asset.color;
-    if (asset.mainTexture) m.texture = resources.texture(*asset.mainTexture);
+    if (asset.renderTexture) m.texture = resources.renderTexture(*asset.renderTexture);
+    else if (asset.mainTexture) m.texture = resources.texture(*asset.mainTexture);
     m.renderQueue = asset.renderQueue;
     if (asset.isKeywordEnabled("_ALPHATEST_ON")) m.keywords |= kAlphaTest;
     if (asset.isKeywordEnabled("_ALPHABLEND_ON")) m.keywords |= kAlphaBlend;

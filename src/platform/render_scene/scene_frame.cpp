@@ -211,6 +211,7 @@ void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSetti
     ui.font = settings.interfaceFont;
     ui.fontTexture = settings.interfaceFontTexture;
     ui.texture = [this](const Texture& t) { return cache_.texture(t); };
+    ui.renderTexture = [this](const RenderTexture& t) { return cache_.renderTexture(t); };
     std::vector<InterfaceWorldCanvas> canvases;
     buildInterfaceDrawList(scene, ui, frame.ui, &canvases);
     for (InterfaceWorldCanvas& c : canvases) {

@@ -226,7 +226,8 @@ void graphicQuads(const Graphic& g, const Mat4& toCanvas, const InterfaceDrawRes
     Emitter e(toCanvas, out, g.displayedColor());
     if (UiTraits::is(g, UiTraits::TextureRole)) {
         const auto* tex = static_cast<const TextureImage*>(&g);
-        e.texture = textureOf(res, tex->texture.get());
+        const RenderTexture* target = tex->renderTexture.get();
+        e.texture = target ? (res.renderTexture ? res.renderTexture(*target) : 0) : textureOf(res, tex->texture.get());
         e.rect(r, {tex->uvRect.x, tex->uvRect.y, tex->uvRect.z, tex->uvRect.w});
     } else if (UiTraits::is(g, UiTraits::SpriteRole)) {
         const auto* img = static_cast<const SpriteImage*>(&g);

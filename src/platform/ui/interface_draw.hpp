@@ -27,6 +27,8 @@ struct InterfaceDrawResources {
     // The renderer's texture for a texture asset; without one (or for 0)
     // images draw in plain colour.
     std::function<TextureId(const Texture&)> texture;
+    // The renderer's texture for a render target (images that show a camera's view).
+    std::function<TextureId(const RenderTexture&)> renderTexture;
 };
 
 // A world-space canvas's list in canvas units, placed by `world` (canvas

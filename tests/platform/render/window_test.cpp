@@ -248,6 +248,38 @@ TEST_F(WindowTest, RenderTextureIsDrawnByItsCameraAndShownByTheInterface) {
     EXPECT_NE(error.find("render texture 0 x 64"), std::string::npos);
 }
 
+// A scope lens: a mesh showing what another camera drew. The camera drawing
+// into the texture sees the lens too, and draws it plain instead of reading
+// the texture it is writing.
+TEST_F(WindowTest, AMeshShowsARenderTextureButNotWhileItsCameraDrawsIntoIt) {
+    std::string error;
+    auto rt = renderer_->createRenderTexture(64, 64, 24, &error);
+    ASSERT_TRUE(rt) << error;
+    RenderFrame frame;
+    RenderCamera scope = solidCamera({0, 0, 1, 1});
+    scope.target = *rt;
+    scope.depth = -1;
+    frame.cameras.push_back(scope);
+    RenderCamera main = solidCamera({0, 0, 0, 1});
+    main.cullingMask = 1u << 9;  // the lens only
+    frame.cameras.push_back(main);
+    frame.meshes.push_back(mesh(BuiltinMesh::Box, glm::scale(Mat4(1), Vec3(1.5f)), Color::red(), kUnlit));
+    MeshDraw lens = mesh(BuiltinMesh::Box, glm::scale(glm::translate(Mat4(1), Vec3(0, 0, 2)), Vec3(6, 6, 0.1f)),
+                         Color::white(), kUnlit);
+    lens.layer = 9;
+    lens.material.texture = *rt;
+    frame.meshes.push_back(lens);
+    const Image shown = draw(frame);
+    const Image texture = renderer_->readPixels(*rt);
+    expectNear(texture.pixelFromBottom(32, 32), {255, 0, 0, 255}, 1, "the box in the scope's view");
+    expectNear(texture.pixelFromBottom(54, 32), {255, 255, 255, 255}, 1, "the lens, drawn plain into its own texture");
+    expectNear(texture.pixelFromBottom(63, 63), {0, 0, 255, 255}, 1, "the scope's background");
+    const Vec2 size = screen();
+    expectNear(at(shown, size * 0.5f), {255, 0, 0, 255}, 1, "the lens shows the scope's view");
+    expectNear(at(shown, {2, 2}), {0, 0, 0, 255}, 1, "around the lens");
+    renderer_->destroyTexture(*rt);
+}
+
 TEST_F(WindowTest, ScreenshotWritesTheBackBufferAsAReadablePng) {
     RenderCamera cam;
     RenderFrame frame = groundScene(cam);

@@ -14,6 +14,7 @@
 #include "platform/render_scene/particles.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/render_scene/scene_frame.hpp"
+#include "platform/ui/elements.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -167,6 +168,27 @@ TEST_F(FrameTest, RenderTexturesGetOneTargetEachAndTheirSize) {
     EXPECT_EQ(resources.textureSize(f.cameras[0].target), Vec2(128, 64));
     EXPECT_FALSE(f.cameras[0].drawDebugLines) << "debug lines belong on the screen";
     EXPECT_EQ(resources.textureSize(f.cameras[0].target + 1), Vec2(0)) << "one texture made in two frames";
+
+    // A material and an interface image show what the cameras drew, instead of their own pictures.
+    auto* picture = runtime.assets().add("textures/picture.png", std::make_unique<Texture>());
+    picture->setPixels(1, 1, {255, 255, 255, 255});
+    auto* lensMaterial = runtime.assets().add("materials/lens.json", std::make_unique<Material>());
+    lensMaterial->mainTexture = picture;
+    lensMaterial->renderTexture = scope;
+    auto* lens = object("Lens")->addComponent<MeshRenderer>();
+    lens->material = lensMaterial;
+    SceneObject* canvas = createInterfaceObject(scene, "Canvas");
+    canvas->addComponent<Canvas>();
+    auto* image = createInterfaceObject(scene, "Scope Image", &canvas->transform())->addComponent<TextureImage>();
+    image->texture = picture;
+    image->renderTexture = scope;
+    const RenderFrame& shown = build();
+    ASSERT_EQ(shown.meshes.size(), 1u);
+    EXPECT_EQ(shown.meshes[0].material.texture, shown.cameras[0].target);
+    ASSERT_FALSE(shown.ui.quads().empty());
+    EXPECT_EQ(shown.ui.quads().back().texture, shown.cameras[0].target);
+    image->renderTexture.reset();
+    EXPECT_NE(build().ui.quads().back().texture, shown.cameras[0].target) << "without a target its own picture";
 }
 
 // ---- Renderers -------------------------------------------------------------------------------
