@@ -366,8 +366,12 @@ bool Session::loadLevel() {
 }
 
 void Session::traceFrame() {
+    // The frame's messages are taken either way, so they do not pile up.
     std::vector<P::LogEntry> messages = runtime_->log().takeFrame();
-    if (traceFile_) traceFile_ << trace_->frame(*runtime_, messages).dump() << '\n';
+    if (!traceFile_.is_open()) return;
+    // Text from a damaged file may hold bytes that are not UTF-8: they are
+    // written as U+FFFD rather than stopping the run.
+    traceFile_ << trace_->frame(*runtime_, messages).dump(-1, ' ', false, P::Json::error_handler_t::replace) << '\n';
 }
 
 int Session::finish(long frames) {
@@ -378,7 +382,7 @@ int Session::finish(long frames) {
     if (r.app().quitRequested()) std::cout << "quit requested at frame " << frames << '\n';
     if (terminal_->hidden > 0)
         std::cerr << "fennick: " << terminal_->hidden << " more warnings and errors not shown (--verbose shows all)\n";
-    if (traceFile_) {
+    if (traceFile_.is_open()) {
         traceFile_.flush();
         if (!traceFile_) {
             std::cerr << "fennick: --trace: writing \"" << options_.trace << "\" failed\n";

@@ -462,21 +462,26 @@ void Scene::releaseDestroyed() {
                    objects_.end());
 }
 
-void Scene::destroyImmediate(SceneObject* object) {
-    if (!object) return;
+void Scene::destroyImmediate(SceneObject* object) { destroyImmediate(std::vector<SceneObject*>{object}); }
+
+void Scene::destroyImmediate(const std::vector<SceneObject*>& objects) {
     std::vector<SceneObject*> tree;
-    collectSubtree(*object, tree);
-    for (SceneObject* x : tree) {
-        x->destroyPending_ = true;
-        if (x->transform_->creationIndex_ != 0) teardown(*x);
-        else
-            for (auto& c : x->components_) {
-                c->destroyed_ = true;
-                c->refreshDispatchable();
-            }
+    for (SceneObject* object : objects) {
+        if (!object) continue;
+        tree.clear();
+        collectSubtree(*object, tree);
+        for (SceneObject* x : tree) {
+            x->destroyPending_ = true;
+            if (x->transform_->creationIndex_ != 0) teardown(*x);
+            else
+                for (auto& c : x->components_) {
+                    c->destroyed_ = true;
+                    c->refreshDispatchable();
+                }
+        }
+        object->transform_->detachForDestroy();
+        anyReleased_ = true;
     }
-    object->transform_->detachForDestroy();
-    anyReleased_ = true;
     releaseDestroyed();
 }
 

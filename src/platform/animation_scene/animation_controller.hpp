@@ -25,6 +25,8 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+class LoadContext;
+
 // What a controller skips while its object is outside every camera's view.
 // CullBoneTransforms: states, parameters, events and root motion run as
 // always, but only the bones that logic reads are written: bones carrying
@@ -40,6 +42,9 @@ public:
     bool applyRootMotion = true;
     AnimationCulling cullingMode = AnimationCulling::AlwaysAnimate;
     FENNICK_FIELDS(controller, avatar, applyRootMotion, cullingMode)
+    // The controller must fit the avatar's skeleton (its masks name bones of it):
+    // checked as the file loads rather than when the controller first plays.
+    static bool checkFields(const AnimationController& a, LoadContext& ctx, const std::string& place);
 
     void onEnable() override;
     void onDisable() override;

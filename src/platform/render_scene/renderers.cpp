@@ -1,6 +1,7 @@
 #include "platform/render_scene/frame_context.hpp"
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/json_text.hpp"
 #include "platform/registration.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/runtime.hpp"
@@ -15,16 +16,11 @@ namespace Halvenmark::Fennick::Platform {
 
 // ---- Mesh files --------------------------------------------------------------------------
 bool Mesh::loadFile(Mesh& mesh, const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open the mesh file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!readFileBounded(file, kMaxAssetFileBytes, text, error)) return false;
     const std::string name = file.filename().string();
     std::string why;
-    auto data = parseObj(text.str(), name, &why);
+    auto data = parseObj(text, name, &why);
     if (!data) {
         // "name:12: problem" -> "line 12: problem"; the load error names the file.
         if (why.starts_with(name + ":")) why = why.substr(name.size() + 1);
