@@ -97,6 +97,17 @@ void GameManager::onCreate() {
 
 // ---- Start -------------------------------------------------------------------------------
 
+bool GameManager::checkFields(const GameManager& g, P::LoadContext& ctx, const std::string& place) {
+    for (std::size_t i = 0; i < g.Characters.size(); ++i) {
+        // References to objects of the same file resolve later; those are checked at start.
+        const P::SceneObject* prefab = g.Characters[i].characterPrefab.get();
+        if (prefab && !prefab->getComponent<Controller>())
+            return ctx.fail(P::appendPlace(P::appendPlace(P::appendPlace(place, "Characters"), i), "characterPrefab"),
+                            "the character template \"" + prefab->name() + "\" has no Controller");
+    }
+    return true;
+}
+
 void GameManager::onStart() {
     if (Characters.empty()) log().error(kNoCharacter, this);
 

@@ -66,6 +66,9 @@ public:
                    _quantity, currentMenuItem, currentOptionsMenuItem, projectSettings,
                    FENNICK_STATE(cameraForSwitching), defaultCamera, _timeout)
 
+    // A character entry whose template carries no Controller is refused where the file names it.
+    static bool checkFields(const GameManager& g, P::LoadContext& ctx, const std::string& place);
+
     // ---- Lifecycle -------------------------------------------------------------------
     void onCreate() override;
     void onStart() override;

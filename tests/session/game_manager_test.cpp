@@ -9,6 +9,7 @@
 #include "session/game_manager.hpp"
 #include "session/spawn_zone.hpp"
 #include "ui/ui_manager.hpp"
+#include "support/temp_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -509,3 +510,19 @@ TEST_F(GameManagerTest, MissingPiecesAreReported) {
 }
 
 }  // namespace
+
+// A character template without a Controller stops the load where the level names it,
+// instead of a level that runs without its player.
+TEST(GameManagerData, ACharacterTemplateWithoutAControllerIsRefusedWithItsPlace) {
+    Testing::TempAssets assets("fennick-game-manager-data");
+    assets.write("templates/crate.json",
+                 R"({"objects": [{"name": "Crate", "components": [{"type": "BoxCollider"}]}]})");
+    assets.write("levels/a.json", R"({"objects": [{"name": "Game Manager", "components": [{"type": "GameManager",
+        "fields": {"Characters": [{"characterPrefab": {"template": "templates/crate.json"}}]}}]}]})");
+    P::Runtime runtime(assets.options());
+    auto error = runtime.loadLevel("levels/a.json");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->format(), "levels/a.json: /objects/0/components/0/fields/Characters/0/characterPrefab: "
+                               "the character template \"Crate\" has no Controller");
+    EXPECT_EQ(runtime.scene(), nullptr);
+}
