@@ -26,7 +26,11 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 
 using Result = Testing::CommandResult;
-Result run(const std::string& args, const std::string& environment = "") { return Testing::runFennick(args, environment); }
+Result run(const std::string& args, const std::string& environment = "") {
+    // Sanitizer builds: see FENNICK_WINDOW_PRELOAD in the top-level build file.
+    const std::string preload = FENNICK_WINDOW_PRELOAD;
+    return Testing::runFennick(args, preload.empty() ? environment : "LD_PRELOAD='" + preload + "' " + environment);
+}
 
 Json readJson(const fs::path& file) { return Json::parse(std::ifstream(file)); }
 
