@@ -237,11 +237,11 @@ void WeaponController::LaunchGrenade() {
     if (!GrenadeLaunchVelocity(transform().position(), velocity, true)) return;
 
     // The copy is made with this component off, so its enabling cannot touch
-    // the hand targets or make objects; it loses the component at once.
+    // the hand targets or make objects; it loses the component at once. The
+    // held grenade is put away with it off: taking it again enables it.
     P::Transform& held = transform();
     setEnabled(false);
     P::SceneObject* copy = scene()->instantiate(object(), held.parent());
-    setEnabled(true);
     copy->transform().setLocalPosition(held.localPosition());
     copy->transform().setLocalRotation(held.localRotation());
     if (auto* script = copy->getComponent<WeaponController>()) destroy(script);
