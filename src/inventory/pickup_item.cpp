@@ -26,6 +26,8 @@ void playOn(P::SceneObject& character, const P::SoundClip* clip) {
 // ---- Life cycle ----------------------------------------------------------------------------------
 
 void PickupItem::onEnable() {
+    // Enabled again, a weapon pickup lies in the level again (a dropped weapon): it can be taken anew.
+    taken_ = false;
     if (auto* body = getComponent<P::RigidBody>()) {
         body->setUseGravity(true);
         body->setKinematic(false);
