@@ -11,6 +11,7 @@
 #include "platform/render_scene/lines.hpp"
 #include "platform/render_scene/motion.hpp"
 #include "projectiles/projectile_helper.hpp"
+#include "projectiles/timed_removal.hpp"
 #include "ui/ui_manager.hpp"
 
 #include <algorithm>
@@ -117,15 +118,10 @@ bool FlyingProjectile::rocketMove(const P::Vec3& to, const P::Vec3& direction) {
 
 void FlyingProjectile::puffs() {
     const P::Transform& t = transform();
-    for (const P::Ref<P::ParticleSystem>& entry : Particles) {
-        if (!entry) continue;
-        P::ParticleSystem* puff = scene()->instantiate(*entry, t.position(), t.rotation());
-        puff->object().setHideInHierarchy(true);
-        puff->emissionEnabled = true;
-        puff->looping = false;
-        // Removed once its particles are gone.
-        puff->stopAction = P::ParticleStopAction::Destroy;
-    }
+    for (const P::Ref<P::ParticleSystem>& entry : Particles)
+        if (entry)
+            if (P::ParticleSystem* puff = SpawnEffect(*scene(), *entry, t.position(), t.rotation()))
+                puff->emissionEnabled = true;
 }
 
 void FlyingProjectile::rocketStep(float dt) {

@@ -7,12 +7,20 @@
 #include "platform/audio_scene/sound.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics_scene/physics.hpp"
+#include "platform/render_scene/particles.hpp"
 
 #include <vector>
 
 namespace Halvenmark::Fennick::Scripts {
 
 namespace P = Halvenmark::Fennick::Platform;
+
+// A one-shot copy of `effect` at `position` and `rotation`, hidden from the
+// scene listing, that removes itself once its particles are gone. Only the
+// effect's own object (and what hangs below it) is copied, never the weapon
+// or character it may hang from.
+P::ParticleSystem* SpawnEffect(P::Scene& scene, const P::ParticleSystem& effect, const P::Vec3& position,
+                               const P::Quat& rotation);
 
 // Removes its object (and the minimap blip of a Blip on it) `DestroyTime`
 // seconds after its start. The removal is the engine's delayed destruction,

@@ -5,6 +5,7 @@
 #include "weapons/weapon_controller.hpp"
 
 #include "character/controller.hpp"
+#include "projectiles/timed_removal.hpp"
 
 #include <algorithm>
 
@@ -53,14 +54,9 @@ void WeaponController::FireAttack() {
     if (attack->AttackSpawnPoint && anyEffect) {
         attack->curAmmo = std::max(0.0f, attack->curAmmo - time().deltaTime);
         const P::Transform& muzzle = *attack->AttackSpawnPoint;
-        for (const P::Ref<P::ParticleSystem>& effect : attack->attackEffects) {
-            if (!effect) continue;
-            P::ParticleSystem* flame = scene()->instantiate(*effect, muzzle.position(), muzzle.rotation());
-            flame->object().setHideInHierarchy(true);
-            // One burst per frame, removed once its particles are gone.
-            flame->looping = false;
-            flame->stopAction = P::ParticleStopAction::Destroy;
-        }
+        // One burst per frame, removed once its particles are gone.
+        for (const P::Ref<P::ParticleSystem>& effect : attack->attackEffects)
+            if (effect) SpawnEffect(*scene(), *effect, muzzle.position(), muzzle.rotation());
     } else if (!flameWarned_) {
         log().error("(Weapon) <color=red>Missing components</color>: [AttackSpawnPoint] and/or [Fire_prefab]. Add it, "
                     "otherwise the flamethrower won't attack.",

@@ -47,6 +47,8 @@ TEST_F(LauncherTest, RocketLeavesTheTubeFliesToTheAimPointAndExplodes) {
     targetAhead(12, "concrete", 0, P::Vec3(6, 6, 0.3f));
     const P::Ref<P::SceneObject> tube = attack().TempMagazine.front();
     ASSERT_TRUE(tube);
+    const std::size_t holders = scene->findObjectsOfType<Controller>().size();
+    const std::size_t weapons = scene->findObjectsOfType<WeaponController>().size();
     heard.clear();
     tap(KeyCode::Mouse0);
     EXPECT_FLOAT_EQ(attack().curAmmo, 0);
@@ -67,6 +69,9 @@ TEST_F(LauncherTest, RocketLeavesTheTubeFliesToTheAimPointAndExplodes) {
     step(40);
     EXPECT_FALSE(tube) << "gone at the wall";
     EXPECT_FALSE(frozen) << "its frozen launch pose goes with it";
+    // The exhaust hangs from the launcher: its puffs copy the exhaust alone.
+    EXPECT_EQ(scene->findObjectsOfType<Controller>().size(), holders);
+    EXPECT_EQ(scene->findObjectsOfType<WeaponController>().size(), weapons);
     EXPECT_EQ(heardCount("explosion"), 1);
     tap(KeyCode::Mouse0);
     EXPECT_TRUE(flying().empty()) << "nothing left to fire";
