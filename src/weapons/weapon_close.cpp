@@ -120,7 +120,11 @@ void WeaponController::MeleeAttack() {
     if (anim) {
         if (c->TypeOfCamera == CameraType::FirstPerson) {
             anim->crossFade("Attack", 0, WeaponsHelper::kHandsLayer);
-        } else if (wholeBody) {
+        } else if (!wholeBody) {
+            // The swing plays on the weapon layer in the other views; its clip's
+            // sound event comes from there.
+            anim->crossFade("Attack", 0, WeaponsHelper::kWeaponLayer);
+        } else {
             const bool idle = anim->isPlaying(WeaponsHelper::kBodyLayer, "Main Idle") ||
                               anim->isPlaying(WeaponsHelper::kBodyLayer, "Crouch_Idle");
             const float transition = idle ? 0.02f : anim->getBool("Move") ? 0.3f : 0.0f;

@@ -118,6 +118,7 @@ TEST_F(CloseTest, MeleeSwingSwitchesItsVolumeOnUntilTheStrikeIsOver) {
         EXPECT_GT(w.rateOfAttackLimit, 0);
         const int strike = static_cast<int>(std::max(w.rateOfAttackLimit, attack().RateOfAttack) / kDt) + 5;
         step(strike);
+        EXPECT_EQ(heardCount("swing"), 1) << "the clip's sound event";
         EXPECT_FALSE(blade->enabled()) << "off once the strike is over";
         EXPECT_FALSE(w.activateMeleeTimer);
         EXPECT_FALSE(c->anim->getBool("Attack"));
