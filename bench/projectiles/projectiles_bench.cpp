@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/bare_projectile.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -48,19 +50,7 @@ struct Field {
         runtime->input().beginFrame();
     }
     FlyingProjectile* projectile(const P::Vec3& at, bool grenade) {
-        P::SceneObject* o = scene->createObject(grenade ? "Grenade" : "Rocket");
-        o->transform().setPosition(at);
-        o->addComponent<P::SphereCollider>()->radius = 0.05f;
-        auto* body = o->addComponent<P::RigidBody>();
-        body->setKinematic(true);
-        body->setUseGravity(false);
-        auto* p = o->addComponent<FlyingProjectile>();
-        p->isGrenade = grenade;
-        p->isRocket = !grenade;
-        p->explosion = &blast->transform();
-        p->damage = 20;
-        p->ApplyForce = true;
-        return p;
+        return Halvenmark::Fennick::Testing::bareProjectile(*scene, at, grenade, blast, 20);
     }
 };
 

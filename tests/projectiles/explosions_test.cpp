@@ -8,6 +8,7 @@
 #include "ai/enemy_attack.hpp"
 #include "ai/enemy_controller.hpp"
 #include "platform/render_scene/motion.hpp"
+#include "support/bare_projectile.hpp"
 
 using namespace Halvenmark::Fennick::Scripts;
 using namespace Halvenmark::Fennick::Scripts::Testing;
@@ -24,20 +25,9 @@ protected:
         enemyTemplate = runtime.assets().loadTemplate("templates/enemy.json", error);
         ASSERT_TRUE(enemyTemplate) << error.format();
     }
-    // A bare projectile of `kind` at `at` that explodes into the demo explosion.
+    // A bare projectile at `at` that explodes into the demo explosion.
     FlyingProjectile* projectile(const P::Vec3& at, bool grenade = true, int damage = 30) {
-        P::SceneObject* o = scene->createObject(grenade ? "Grenade" : "Rocket");
-        o->transform().setPosition(at);
-        o->addComponent<P::SphereCollider>()->radius = 0.05f;
-        auto* body = o->addComponent<P::RigidBody>();
-        body->setKinematic(true);
-        body->setUseGravity(false);
-        auto* p = o->addComponent<FlyingProjectile>();
-        p->isGrenade = grenade;
-        p->isRocket = !grenade;
-        p->explosion = &blast->transform();
-        p->damage = damage;
-        p->ApplyForce = true;
+        FlyingProjectile* p = Halvenmark::Fennick::Testing::bareProjectile(*scene, at, grenade, blast, damage);
         p->m_CurrentVelocity = P::Vec3(0);
         return p;
     }

@@ -158,7 +158,7 @@ def armoury():
         kit_pickup("Ammo Box", (6.5, 0.05, ARMOURY_Z - 1.4), "Ammo", 30, method="Raycast"),
         {"name": "Armoury Sign", "position": [4.5, 2.4, ARMOURY_Z - 2.2],
          "components": [{"type": "LookAtCamera"}], "children": [
-             {"name": "Sign Canvas", "layer": "UI", "rotation": [0, 180, 0], "scale": [0.01, 0.01, 0.01],
+             {"name": "Sign Canvas", "layer": "UI", "scale": [0.01, 0.01, 0.01],
               "components": [{"type": "RectangleTransform", "fields": {"sizeDelta": [240, 60]}},
                              {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
               "children": [{"name": "Sign Text", "layer": "UI", "components": [
