@@ -106,7 +106,7 @@ TEST_F(PickupTest, TouchAndLookInTheSameFrameTakeOnce) {
     ASSERT_TRUE(waitTaken());
     stopLooking();
     // Ahead within reach and overlapping the body's trigger at once.
-    PickupItem* kit = item("Both Ways", c->cameraTransform()->position() + c->cameraTransform()->forward() * 0.5f,
+    P::Ref<PickupItem> kit = item("Both Ways", c->cameraTransform()->position() + c->cameraTransform()->forward() * 0.5f,
                            Kind::Ammo, Method::Both, [](PickupItem& p) {
                                p.colliderSize = P::Vec3(3);
                                p.ammoName = "pistol";
@@ -114,7 +114,7 @@ TEST_F(PickupTest, TouchAndLookInTheSameFrameTakeOnce) {
     hold(KeyCode::F);
     step(3);
     release(KeyCode::F);
-    EXPECT_TRUE(kit->taken());
+    EXPECT_FALSE(kit) << "taken";
     EXPECT_EQ(kitsOf(0), 1u) << "one kit, not two";
 }
 

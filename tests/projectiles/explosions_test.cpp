@@ -91,15 +91,14 @@ TEST_F(ExplosionTest, ChainOfProjectilesEachDetonatesOnce) {
     armed({});
     FlyingProjectile* first = projectile(P::Vec3(10, 0.5f, 10));
     projectile(P::Vec3(11, 0.5f, 10));
-    FlyingProjectile* third = projectile(P::Vec3(12, 0.5f, 10), false);
+    P::Ref<P::SceneObject> third = &projectile(P::Vec3(12, 0.5f, 10), false)->object();
     heard.clear();
     first->Explosion();
     first->Explosion();
     EXPECT_EQ(explosions(), 1) << "a second call does nothing";
     step(3);
     EXPECT_EQ(explosions(), 3) << "each sets off the next in its radius, once";
-    EXPECT_TRUE(third->detonated());
-    third->Explosion();
+    EXPECT_FALSE(third) << "gone once it has gone off";
     step();
     EXPECT_EQ(explosions(), 3);
     EXPECT_EQ(heardCount("explosion"), 3);
