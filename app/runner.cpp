@@ -21,7 +21,7 @@ std::string usage() {
            "                         [--watch Type.field,...] [--settings DIR] [--mobile] [--assets DIR] [--verbose]\n"
            "       fennick play LEVEL [--frames N] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
            "                          [--trace FILE] [--watch Type.field,...] [--size WxH] [--settings DIR]\n"
-           "                          [--mobile] [--assets DIR] [--seed N] [--verbose]\n"
+           "                          [--mobile] [--assets DIR] [--seed N] [--dt S] [--verbose]\n"
            "       fennick check FILE... [--assets DIR] [--verbose]\n"
            "       fennick schema [--out FILE]\n"
            "       fennick types [TYPE]\n"
@@ -56,7 +56,7 @@ struct OptionSpec {
     unsigned commands;
 };
 constexpr OptionSpec kOptions[] = {
-    {"--frames", true, kRun | kPlay},   {"--dt", true, kRun},
+    {"--frames", true, kRun | kPlay},   {"--dt", true, kRun | kPlay},
     {"--seed", true, kRun | kPlay},     {"--input", true, kRun | kPlay},
     {"--trace", true, kRun | kPlay},    {"--watch", true, kRun | kPlay},
     {"--settings", true, kRun | kPlay}, {"--mobile", false, kRun | kPlay},
@@ -87,6 +87,7 @@ bool applyOption(std::string_view name, const std::string& v, Options& o, std::s
             error = "--dt: \"" + v + "\" is not a frame time in seconds (0 < S <= 1)";
             return false;
         }
+        o.dtGiven = true;
     } else if (name == "--seed") {
         if (!parseNumber(v, o.seed)) {
             error = "--seed: \"" + v + "\" is not a non-negative integer";

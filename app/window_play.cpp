@@ -175,7 +175,8 @@ int runWindow(const Options& o) {
         const float elapsed = frames == 0 ? o.dt : std::chrono::duration<float>(now - last).count();
         last = now;
         overlay.recordFrameTime(elapsed);
-        const float dt = std::clamp(elapsed, 0.0f, kLongestFrame);
+        // A fixed frame time plays a script exactly as the runner does (same trace, pictures of its moments).
+        const float dt = o.dtGiven ? o.dt : std::clamp(elapsed, 0.0f, kLongestFrame);
         if (recorder) recorder->record(frame, dt, runtime.input());
         runtime.frame(dt);
         session.traceFrame();

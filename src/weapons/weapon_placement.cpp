@@ -7,6 +7,7 @@
 #include "camera/camera_controller.hpp"
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "inventory/pickup_item.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
@@ -36,9 +37,6 @@ void WeaponsHelper::SetWeaponPositions(WeaponController& weaponController, bool 
 // The sway follows the look input in first person; it comes with weapon placement.
 void WeaponsHelper::SmoothWeaponMovement(WeaponController&) {}
 
-// The grenade path comes with grenades.
-void WeaponsHelper::ShowGrenadeTrajectory(WeaponController&, P::LineRenderer&, const P::Vec3&) {}
-
 // ---- Aiming -------------------------------------------------------------------------------------------
 
 bool WeaponsHelper::CanAim(bool, const Controller& controller) {
@@ -60,8 +58,15 @@ void WeaponsHelper::ReplaceRunAnimation(Controller& controller, const P::Animati
 void WeaponsHelper::InstantiateWeapon(P::SceneObject& weapon, int index, InventoryManager& manager,
                                       Controller& controller) {
     if (index < 0 || index >= static_cast<int>(manager.slots.size())) return;
-    // The template itself is never touched: the copy is made from it as it is.
+    // A template that is also a pickup is carried without it: its pickup is
+    // off while the copy is made (the copy's never sets up its physics or
+    // blip) and the copy's is removed; the template keeps its own.
+    auto* pickup = weapon.getComponent<PickupItem>();
+    const bool pickupOn = pickup && pickup->enabled();
+    if (pickupOn) pickup->setEnabled(false);
     P::SceneObject* copy = controller.scene()->instantiate(weapon);
+    if (pickupOn) pickup->setEnabled(true);
+    if (auto* copied = copy->getComponent<PickupItem>()) controller.destroy(copied);
     copy->setName(weapon.name());
     CharacterHelper::InventorySlot& slot = manager.slots[static_cast<std::size_t>(index)];
     slot.currentWeaponInSlot = 0;
