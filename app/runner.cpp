@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 
 std::string usage() {
     return "usage: fennick run LEVEL [--frames N] [--dt S] [--seed N] [--input FILE] [--trace FILE]\n"
-           "                         [--watch Type.field,...] [--settings DIR] [--mobile] [--assets DIR] [--verbose]\n"
+           "                         [--watch Type.field,...] [--settings DIR] [--mobile] [--adverts-ready]\n"
+           "                         [--assets DIR] [--verbose]\n"
            "       fennick play LEVEL [--frames N] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
            "                          [--trace FILE] [--watch Type.field,...] [--size WxH] [--settings DIR]\n"
-           "                          [--mobile] [--assets DIR] [--seed N] [--dt S] [--verbose]\n"
+           "                          [--mobile] [--adverts-ready] [--assets DIR] [--seed N] [--dt S] [--verbose]\n"
            "       fennick check FILE... [--assets DIR] [--verbose]\n"
            "       fennick schema [--out FILE]\n"
            "       fennick types [TYPE]\n"
@@ -63,6 +64,7 @@ constexpr OptionSpec kOptions[] = {
     {"--assets", true, kRun | kPlay | kCheck}, {"--verbose", false, kRun | kPlay | kCheck},
     {"--screenshot", true, kPlay},      {"--size", true, kPlay},
     {"--record", true, kPlay},          {"--out", true, kSchema},
+    {"--adverts-ready", false, kRun | kPlay},
 };
 
 std::string commandsTaking(unsigned mask) {
@@ -120,6 +122,8 @@ bool applyOption(std::string_view name, const std::string& v, Options& o, std::s
         o.assetsGiven = true;
     } else if (name == "--mobile") {
         o.mobile = true;
+    } else if (name == "--adverts-ready") {
+        o.advertsReady = true;
     } else if (name == "--verbose") {
         o.verbose = true;
     }
@@ -322,6 +326,7 @@ Session::Session(const Options& o) : options_(o), terminal_(std::make_unique<Ter
     r.assetsRoot = o.assets;
     r.seed = o.seed;
     r.mobile = o.mobile;
+    r.advertsReady = o.advertsReady;
     r.persistentSettings = true;
     r.settingsDirectory = o.settingsGiven ? o.settings : P::SettingsStore::defaultDirectory();
     runtime_ = std::make_unique<P::Runtime>(r);

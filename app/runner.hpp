@@ -35,6 +35,7 @@ struct Options {
     std::filesystem::path settings;
     bool settingsGiven = false;
     bool mobile = false;
+    bool advertsReady = false;
     bool verbose = false;
     std::string screenshot;
     std::string out;

@@ -238,6 +238,8 @@ void EnemyController::clearFightState() {
 // ---- After all per-frame updates -----------------------------------------------------------------------
 
 void EnemyController::onLateFrame() {
+    if (blipRawImage && gameManager && gameManager->CurrentUIManager)
+        gameManager->CurrentUIManager->SetBlip(transform(), blipRawImage.get(), "positionAndRotation");
     if (dead_ || !isHuman || !anim || !directionObject || State != EnemyStates::Attack || isMelee()) return;
     AIHelper::Player* p = player();
     if (!p || !p->controller) return;

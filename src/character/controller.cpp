@@ -345,6 +345,12 @@ void Controller::onFrame() {
     if (noiseCollider) noiseCollider->setRadius(noiseRadius);
     GetDamageInBodyColliders();
     CreateNewBlip();
+    if (UIManager && blipRawImage) {
+        // In first person the blip turns with the camera rig, which the body does not follow.
+        const P::Transform* rig = CameraController ? CameraController->MainCamera.get() : nullptr;
+        const bool firstPerson = TypeOfCamera == CharacterHelper::CameraType::FirstPerson && rig;
+        UIManager->SetBlip(firstPerson ? *rig : transform(), blipRawImage.get(), "rotationAndPosition");
+    }
 
     if (isMultiplayerCharacter || !ActiveCharacter) return;
 

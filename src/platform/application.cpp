@@ -28,6 +28,9 @@ Application::Request Application::takeRequest() {
             r.valid = true;
             r.path = buildScenes_[static_cast<std::size_t>(i)];
         }
+    } else if (pendingPath_ && pendingPath_->empty()) {
+        // An empty name names no scene; it is not a reload.
+        r.error = "no scene is named \"\"";
     } else if (pendingPath_) {
         const std::string& n = *pendingPath_;
         auto it = std::find_if(buildScenes_.begin(), buildScenes_.end(), [&](const std::string& p) {

@@ -12,6 +12,19 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (options_.persistentSettings) settings_.open(options_.settingsDirectory, &log_);
     else settings_.openInMemory();
     app_.isMobilePlatform = options_.mobile;
+    adverts_.setAlwaysReady(options_.advertsReady);
+}
+
+int& Runtime::runCounter(std::string_view name) {
+    auto it = runCounters_.find(name);
+    if (it == runCounters_.end()) it = runCounters_.emplace(std::string(name), 0).first;
+    return it->second;
+}
+
+std::deque<SceneLoadRecord> Runtime::takeSceneLoads() {
+    std::deque<SceneLoadRecord> out;
+    out.swap(recentLoads_);
+    return out;
 }
 
 Runtime::~Runtime() {
@@ -31,6 +44,16 @@ void Runtime::adoptScene(std::unique_ptr<Scene> scene, const std::vector<SceneOb
     scene_ = std::move(scene);
     ++sceneLoads_;
     scene_->random().reseed(options_.seed * 0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(sceneLoads_));
+    // Kept for the trace; a run without one drops the oldest.
+    constexpr std::size_t kKeptLoads = 64;
+    if (recentLoads_.size() >= kKeptLoads) recentLoads_.pop_front();
+    recentLoads_.push_back({scene_->name(), scene_->path(), scene_->buildIndex()});
+    // The level may say that its adverts are ready ("settings": {"adverts": {"ready": true}}).
+    bool ready = false;
+    if (const Json& st = scene_->settings(); st.is_object())
+        if (auto a = st.find("adverts"); a != st.end() && a->is_object())
+            if (auto r = a->find("ready"); r != a->end() && r->is_boolean()) ready = r->get<bool>();
+    adverts_.setReadyInScene(ready);
     if (onSceneLoaded) onSceneLoaded(*scene_);
     scene_->attach(roots);
 }

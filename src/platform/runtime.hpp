@@ -3,6 +3,7 @@
 // application, assets) and the active scene, and runs frames. Both front ends
 // (the headless runner and the window) drive the game through it.
 
+#include "platform/adverts.hpp"
 #include "platform/application.hpp"
 #include "platform/asset_database.hpp"
 #include "platform/input.hpp"
@@ -12,8 +13,10 @@
 #include "platform/time.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,15 @@ struct RuntimeOptions {
     bool persistentSettings = false;
     std::uint64_t seed = 0;
     bool mobile = false;
+    // The advertising service reports its placements ready in every scene.
+    bool advertsReady = false;
+};
+
+// A scene that became the active one.
+struct SceneLoadRecord {
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
 };
 
 class Runtime {
@@ -44,6 +56,13 @@ public:
     Application& app() { return app_; }
     AssetDatabase& assets() { return *assets_; }
     const RuntimeOptions& options() const { return options_; }
+    AdvertisingClient& adverts() { return adverts_; }
+    HeadlessAdvertising& headlessAdverts() { return adverts_; }
+
+    // ---- Values that live for the run -------------------------------------------
+    // A named counter that outlives scene loads (a game's count of scene
+    // starts); it starts at 0 with the runtime and is never stored.
+    int& runCounter(std::string_view name);
 
     // ---- Scenes ---------------------------------------------------------------
     Scene* scene() { return scene_.get(); }
@@ -53,6 +72,8 @@ public:
     // Replaces the active scene with an empty one (tests build scenes in code).
     Scene& newEmptyScene(const std::string& name = "Untitled");
     int sceneLoads() const { return sceneLoads_; }
+    // The scenes loaded since the last call (the trace takes them once per frame).
+    std::deque<SceneLoadRecord> takeSceneLoads();
     // Called after each scene load, before the first frame of the new scene.
     std::function<void(Scene&)> onSceneLoaded;
 
@@ -74,6 +95,9 @@ private:
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<Scene> scene_;
     int sceneLoads_ = 0;
+    HeadlessAdvertising adverts_;
+    std::map<std::string, int, std::less<>> runCounters_;
+    std::deque<SceneLoadRecord> recentLoads_;
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -58,6 +58,27 @@ const GlobalEntry kGlobals[] = {
     {"Audio.paused", [](Runtime& r) { return Json(r.app().audioPaused); }},
 };
 
+// The scenes that became active and what the game asked of the advertising
+// service, in lines where there are any.
+Json sceneLoadsLine(Runtime& runtime) {
+    Json out = Json::array();
+    for (const SceneLoadRecord& s : runtime.takeSceneLoads())
+        out.push_back({{"name", s.name}, {"path", s.path}, {"buildIndex", s.buildIndex}});
+    return out.empty() ? Json() : out;
+}
+Json advertsLine(Runtime& runtime) {
+    Json out = Json::array();
+    for (const HeadlessAdvertising::Request& r : runtime.headlessAdverts().takeRequests()) {
+        Json e = {{"request", r.kind}};
+        e[r.kind == "initialize" ? "gameId" : "placement"] = r.value;
+        if (r.kind == "isReady") e["ready"] = r.ready;
+        out.push_back(std::move(e));
+    }
+    return out.empty() ? Json() : out;
+}
+[[maybe_unused]] const bool kFlowTraced =
+    (Trace::addSection("scenes", &sceneLoadsLine), Trace::addSection("adverts", &advertsLine), true);
+
 std::vector<std::string_view> typeNames() {
     std::vector<std::string_view> names;
     for (const ComponentType* t : ComponentRegistry::instance().all()) names.push_back(t->name);
@@ -150,7 +171,8 @@ Json Trace::frame(Runtime& runtime, const std::vector<LogEntry>& messages) const
         log.push_back(std::move(m));
     }
     line["log"] = std::move(log);
-    for (const auto& [name, section] : sections()) line[name] = section(runtime);
+    for (const auto& [name, section] : sections())
+        if (Json entry = section(runtime); !entry.is_null()) line[name] = std::move(entry);
     if (watches_.empty()) return line;
     Json watch = Json::object();
     Scene* scene = runtime.scene();

@@ -22,6 +22,12 @@ void Blip::onStart() {
     ui->allMinimapImages.push_back(UIHelper::MinimapImage{nullptr, blipImage, true});
 }
 
+void Blip::onLateFrame() {
+    UIManager* ui = uiManager.get();
+    if (!blipImage || !ui || !ui->CharacterUI.mapMask) return;
+    ui->SetBlip(transform(), blipImage.get(), useRotation ? "positionAndRotation" : "positionOnly");
+}
+
 }  // namespace Halvenmark::Fennick::Scripts
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::Blip)

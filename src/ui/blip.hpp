@@ -20,6 +20,8 @@ public:
     FENNICK_FIELDS(FENNICK_STATE(blipImage), useRotation, icon, FENNICK_STATE(uiManager))
 
     void onStart() override;
+    // After every frame's updates the minimap places the blip.
+    void onLateFrame() override;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

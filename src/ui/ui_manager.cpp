@@ -21,17 +21,7 @@ void UIManager::onStart() {
     lobby = s.findObjectOfType<Lobby>();
     gameManager = s.findObjectOfType<GameManager>();
     roomManager = s.findObjectOfType<RoomManager>();
-}
-
-// ---- Minimap blips -------------------------------------------------------------------------------
-
-void UIManager::DisableAllBlips() {
-    for (const auto& blip : allMinimapImages) UIHelper::hide(blip.image);
-}
-
-void UIManager::EnableAllBlips() {
-    for (const auto& blip : allMinimapImages)
-        if (blip.image) blip.image->object().setActive(true);
+    if (CharacterUI.mapMask && !lobby) SetUpMinimap();
 }
 
 // ---- Hiding menus --------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "ui/ui_placeholder.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,26 @@ public:
     // Waits 0.05 s of game time, then sends the cursor to the selection.
     P::Routine setCursorTimeout();
 
-    // ---- Minimap blips ------------------------------------------------------------------
+    // ---- Minimap (ui_minimap.cpp) -------------------------------------------------------
+    // Calibrates the minimap against the level's map example: once, at start.
+    void SetUpMinimap();
+    // Moves and turns the picture so that the character's spot sits at the frame's centre.
+    void PlaceAndRotateMinimap(const P::Transform* cameraTransform, const P::Transform* controllerTransform,
+                               float scale, bool rotate);
+    // The minimap position (a screen point) of a world object.
+    P::Vec3 GetUIPosition(const P::Transform& objectTransform) const;
+    // Places, sizes and turns one blip; `type` is "positionOnly", "positionAndRotation",
+    // "rotationAndPosition" or "rotationOnly".
+    void SetBlip(const P::Transform& mainTransform, P::TextureImage* blipImage, const std::string& type);
+    // Puts a blip at a minimap position: clipped by the frame, or held at its edge.
+    void SetBlipPosition(P::Transform& transform, P::TextureImage* blipImage, const P::Vec3& position,
+                         bool blipsAreAlwaysVisible) const;
+    // Turns a blip like its owner on the turned picture.
+    void SetBlipRotation(const P::Transform& mainTransform, P::TextureImage* blipImage) const;
+    // Drops the blips of characters that are gone or dead.
+    void ResetMinimap();
+    // Whether the calibration rectangle has an extent, so minimap positions mean something.
+    bool minimapCalibrated() const { return calibrated_; }
     void DisableAllBlips();
     void EnableAllBlips();
 
@@ -148,6 +168,24 @@ public:
     void ResetGraphicsButtons(int currentQualityIndex);
 
 private:
+    bool calibrated_ = false;
+    // What every blip of a frame reads of the frame, the picture and the north:
+    // worked out once per frame, again after the picture moved.
+    struct MinimapGeometry {
+        std::int64_t frame = -1;
+        std::array<P::Vec3, 4> frameCorners{};
+        P::Vec3 frameCentre{0}, pictureCentre{0};
+        P::Quat pictureRotation{1, 0, 0, 0}, northInverse{1, 0, 0, 0};
+        float northYaw = 0;
+    };
+    mutable MinimapGeometry geometry_;
+    const MinimapGeometry& minimapGeometry() const;
+    void pruneBlips();
+    // The game manager's current character: its camera rig root and its own transform.
+    void placeMinimapForCurrentCharacter();
+    // The minimap's settings: the game manager's, else the match room's.
+    struct MinimapSettings;
+    MinimapSettings minimapSettings() const;
     // The selection frame's step toward `targetPosition`, on unscaled time.
     void glide();
     // The `Button` of every entry of a list's content, in child order.

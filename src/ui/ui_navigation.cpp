@@ -47,9 +47,11 @@ bool isLobbyList(const std::string& type) {
 // ---- Once per frame ----------------------------------------------------------------------------
 
 void UIManager::onFrame() {
-    // The minimap's placement comes with the minimap; without one its frame stays hidden.
-    if (!lobby && gameManager && !gameManager->useMinimap && active(CharacterUI.mapMask))
-        UIHelper::hide(CharacterUI.mapMask);
+    pruneBlips();
+    if (!lobby && gameManager) {
+        if (gameManager->useMinimap) placeMinimapForCurrentCharacter();
+        else if (active(CharacterUI.mapMask)) UIHelper::hide(CharacterUI.mapMask);
+    }
     InputHelper::CheckGamepad(useGamepad, input());
     GetCurrentMenuType();
     if (gamepadCursor) {

@@ -6,10 +6,12 @@ after changing a module and commit what it writes:  python3 tools/demo/build_dem
 
 Modules: interface.py (the interface template), weapons.py (weapons, effects
 and surfaces), characters.py (character and enemy templates with their
-loadouts), level.py (the level). common.py holds the shared helpers.
+loadouts), level.py (the level), flow.py (the main menu, the second level, the build
+list and what the demo level adds for them). common.py holds the shared helpers.
 """
 
 import characters
+import flow
 import interface
 import level
 import weapons
@@ -20,6 +22,7 @@ def main():
     weapons.build()
     characters.build()
     level.level()
+    flow.build()
 
 
 if __name__ == "__main__":

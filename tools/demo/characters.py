@@ -206,6 +206,7 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                 "projectSettings": "settings/project.json",
                 "characterAnimatorController": ANIMATOR,
                 "CharacterName": name,
+                "blipMainTexture": "ui/textures/blip_player.png", "blipDeathTexture": "ui/textures/blip_dead.png",
                 "TPSpeed": gait, "FPSpeed": gait, "TDSpeed": gait,
                 "TPspeedOffset": root_motion_scale,
                 "IdleNoise": noise * 0.1, "CrouchIdleNoise": noise * 0.05, "MovementNoise": noise * 0.5,
@@ -298,6 +299,7 @@ def enemy():
         "components": [
             {"type": "EnemyController", "fields": dict({
                 "AnimatorController": ENEMY_ANIMATOR,
+                "blipMainTexture": "ui/textures/blip_enemy.png", "blipDeathTexture": "ui/textures/blip_dead.png",
                 "DistanceToSee": 25, "attackDistancePercent": 40, "HeightToSee": 20,
                 "peripheralHorizontalAngle": 110, "centralHorizontalAngle": 30,
                 "EnemyHealth": 100, "headMultiplier": 3, "bodyMultiplier": 1, "handsMultiplier": 0.6,

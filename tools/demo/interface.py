@@ -117,6 +117,8 @@ def panel(ids, name, title, buttons, pid=None):
 def hud(ids):
     r = {k: ids() for k in ("hud", "health", "bar", "ammo", "weapon", "crosshair", "top", "bottom", "left", "right",
                             "middle", "pickup", "mask", "map", "blood", "flash", "aim")}
+    # "map": the minimap's picture is made at start (under the frame); its id stays reserved so that
+    # the ids after it keep their numbers.
     markers = [ids() for _ in range(4)]
     crosshair = node("Crosshair", centered((0, 0), (80, 80)), oid=r["crosshair"], children=[
         image("Crosshair Middle", centered((0, 0), (8, 8)), "crosshair_dot", oid=r["middle"]),
@@ -127,7 +129,6 @@ def hud(ids):
     minimap = node("Minimap Mask", rect((1, 1), (1, 1), (-30, -30), (200, 200), (1, 1)),
                    {"type": "TextureImage", "fields": {"texture": texture("minimap_back"), "raycastTarget": False}},
                    {"type": "Mask", "fields": {"shape": "Circle"}}, oid=r["mask"], children=[
-                       picture("Map", centered((0, 0), (400, 400)), "map", oid=r["map"]),
                        picture("Minimap Ring", stretch(), "minimap_ring")])
     children = [
         picture("Blood Splatter", stretch(), "blood", (1, 1, 1, 0), oid=r["blood"]),
@@ -152,7 +153,7 @@ def hud(ids):
     overlay = picture("Aim Overlay", stretch(), "aim_overlay", oid=r["aim"], active=False)
     record = {"MainObject": ref(r["hud"]), "Health": ref(r["health"]), "WeaponAmmo": ref(r["ammo"]),
               "hitMarkers": [ref(m) for m in markers], "WeaponAmmoImagePlaceholder": ref(r["weapon"]),
-              "PickupImage": ref(r["pickup"]), "bloodSplatter": ref(r["blood"]), "mapPlaceholder": ref(r["map"]),
+              "PickupImage": ref(r["pickup"]), "bloodSplatter": ref(r["blood"]),
               "aimPlaceholder": ref(r["aim"]), "crosshairMainObject": ref(r["crosshair"]),
               "HealthBar": ref(r["bar"]), "mapMask": ref(r["mask"]), "flashPlaceholder": ref(r["flash"]),
               "topCrosshairPart": ref(r["top"]), "bottomCrosshairPart": ref(r["bottom"]),

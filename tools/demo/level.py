@@ -1,5 +1,6 @@
 """The demo level itself (levels/demo.json)."""
 
+import flow
 import weapons
 from common import Ids, ref, write
 
@@ -201,6 +202,7 @@ def level():
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
     north, east = ids(), ids()
+    map_example = ids()
     surface_assets()
     objects = [
         sun(),
@@ -235,7 +237,9 @@ def level():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 3, "spawnTimeout": 2,
                  "spawnConstantly": True, "movementBehavior": ref(north)},
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}]}}]},
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}],
+            **flow.minimap_fields(map_example)}}]},
+        *flow.demo_objects(ids, map_example),
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}

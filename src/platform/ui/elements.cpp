@@ -68,10 +68,15 @@ void EventTrigger::addEntry(EventTriggerType type, std::function<void()> reactio
 void EventTrigger::fire(EventTriggerType type) {
     if (!isActiveAndEnabled()) return;
     // Reactions may rewire the entries, so call a snapshot.
-    std::vector<std::function<void()>> due;
+    std::vector<ClickEvent> due;
+    std::vector<std::function<void()>> listeners;
     for (const Entry& e : triggers)
-        if (e.eventID == type) due.insert(due.end(), e.callback.listeners().begin(), e.callback.listeners().end());
-    for (auto& reaction : due) reaction();
+        if (e.eventID == type) {
+            due.push_back(e.callback);
+            listeners.insert(listeners.end(), e.callback.listeners().begin(), e.callback.listeners().end());
+        }
+    for (const ClickEvent& bound : due) bound.invoke();
+    for (auto& reaction : listeners) reaction();
 }
 
 // ---- Selectables -----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/component.hpp"
 #include "platform/reflection.hpp"
 #include "platform/transform.hpp"
+#include "platform/interface_calls.hpp"
 
 #include <array>
 #include <functional>
@@ -269,21 +270,27 @@ public:
 };
 
 // ---- Events ---------------------------------------------------------------------------
-// Listeners added in code. They are not part of level data and never copied
-// (a copied event starts empty, so a copied template holds no reactions that
-// point back at the original); moving keeps them.
+// An event calls its level-data bindings (interface_calls.hpp), then the
+// listeners added in code. Listeners are not part of level data and never
+// copied (a copied event starts without them, so a copied template holds no
+// reactions that point back at the original); bindings are copied with their
+// targets redirected; moving keeps both.
 template <class... Args>
-class InterfaceEvent {
+class InterfaceEvent : public InterfaceCallList {
 public:
     InterfaceEvent() = default;
-    InterfaceEvent(const InterfaceEvent&) {}
-    InterfaceEvent& operator=(const InterfaceEvent&) { return *this; }
+    InterfaceEvent(const InterfaceEvent& other) : InterfaceCallList(other) {}
+    InterfaceEvent& operator=(const InterfaceEvent& other) {
+        InterfaceCallList::operator=(other);
+        return *this;
+    }
     InterfaceEvent(InterfaceEvent&&) noexcept = default;
     InterfaceEvent& operator=(InterfaceEvent&&) noexcept = default;
 
     void addListener(std::function<void(Args...)> listener) { listeners_.push_back(std::move(listener)); }
     void removeAllListeners() { listeners_.clear(); }
     void invoke(Args... args) const {
+        callAll(eventValue(args...));
         // A listener may change the list (a menu rewiring itself), so call a copy.
         auto copy = listeners_;
         for (auto& l : copy) l(args...);
@@ -292,6 +299,9 @@ public:
     const std::vector<std::function<void(Args...)>>& listeners() const { return listeners_; }
 
 private:
+    static std::optional<float> eventValue() { return std::nullopt; }
+    static std::optional<float> eventValue(float v) { return v; }
+
     std::vector<std::function<void(Args...)>> listeners_;
 };
 
@@ -346,7 +356,7 @@ public:
     struct Entry {
         EventTriggerType eventID = EventTriggerType::PointerClick;
         ClickEvent callback;
-        FENNICK_FIELDS(eventID)
+        FENNICK_FIELDS(eventID, callback)
     };
     std::vector<Entry> triggers;
     FENNICK_FIELDS(triggers)
@@ -427,6 +437,7 @@ private:
 class Button : public Selectable {
 public:
     ClickEvent onClick;
+    FENNICK_FIELDS_EXTEND(Selectable, onClick)
     // Clicks reach the listeners only while the button is active, enabled and interactable.
     void onPointerClick(const PointerEvent& e) override;
 };
@@ -444,9 +455,9 @@ public:
     SliderDirection direction = SliderDirection::LeftToRight;
     Ref<RectangleTransform> fillRect;
     Ref<RectangleTransform> handleRect;
-    FENNICK_FIELDS_EXTEND(Selectable, minValue, maxValue, wholeNumbers, value, direction, fillRect, handleRect)
-
     ValueChangedEvent onValueChanged;
+    FENNICK_FIELDS_EXTEND(Selectable, minValue, maxValue, wholeNumbers, value, direction, fillRect, handleRect,
+                          onValueChanged)
 
     // Clamped (and rounded with wholeNumbers); listeners hear real changes only.
     void setValue(float v);
