@@ -55,6 +55,12 @@ void PickupItem::onStart() {
     makeBlip();
 }
 
+void PickupItem::onLateFrame() {
+    UIManager* ui = uiManager.get();
+    if (!blipRawImage || !ui || !ui->CharacterUI.mapMask) return;
+    ui->SetBlip(transform(), blipRawImage.get(), "positionOnly");
+}
+
 void PickupItem::makeBlip() {
     if (!blipTexture || !uiManager || blipRawImage) return;
     P::TextureImage* mask = uiManager->CharacterUI.mapMask.get();

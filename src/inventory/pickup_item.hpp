@@ -51,6 +51,8 @@ public:
     // Physics set-up, the trigger volume for touching, the blip.
     void onEnable() override;
     void onStart() override;
+    // After every frame's updates the minimap places the blip of an item lying in the level.
+    void onLateFrame() override;
 
     // ---- Taking ----------------------------------------------------------------------------------
     // Gives the item to `character` (its scene object): nothing without a

@@ -1,6 +1,7 @@
 // The demo's arsenal script end to end through the runner: the soldier walks
 // through the armoury behind the spawn and takes every weapon and the kits
-// lying there, then uses each weapon on the range in turn, drops its rifle
+// lying there, then uses each weapon on the range in turn (stepping past the
+// scoped rifle it starts with), drops its rifle
 // and walks into it again. The trace shows it.
 
 #include "support/program.hpp"
@@ -98,7 +99,7 @@ TEST_F(ArsenalScript, EveryWeaponIsTakenAndUsedKitsHealAndADroppedRifleIsTakenAg
     // The armoury: six weapons and two kits by touch, one of them healing at once (not capped at 100).
     EXPECT_GE(heard["pickup"], 8 + 1);
     EXPECT_FLOAT_EQ(highestHealth, 115);
-    EXPECT_EQ(launchers, 2u) << "rocket and grenade launcher share slot 5";
+    EXPECT_EQ(launchers, 3u) << "rocket and grenade launcher join the scoped rifle in slot 5";
     for (const char* weapon : {"Pistol", "Shotgun", "Rocket Launcher", "Grenade Launcher", "Hand Grenade",
                                "Flash Grenade", "Flamethrower", "Machete"})
         EXPECT_TRUE(inHand.count(weapon)) << weapon << " was never in hand";
