@@ -1,10 +1,13 @@
 // Ray casts through PhysicsWorld against the same casts made directly on a
 // plain Bullet collision world holding the same boxes, on a demo-like level
 // (100 x 100 ground, 30 boxes) and a generated one (2,000 boxes). The ratio
-// of BM_RayCastApi to BM_RayCastBullet/…/1 (Bullet with the GJK ray cast the
-// API uses) is the API's overhead; …/0 is Bullet's default, less exact cast.
-// Both worlds insert the same boxes in the same order, so their broadphase
-// trees match and the casts visit the same candidates.
+// of BM_RayCastApi to BM_RayCastBullet/…/1 (Bullet with its exact GJK ray
+// cast; the API solves boxes in closed form) is the API's cost against plain
+// Bullet; …/0 is Bullet's default, less exact cast. Both worlds insert the
+// same boxes in the same order and nothing more: the Bullet world's tree
+// holds each box's exact bounds, as it has them after insertion. Bullet's
+// boxes keep their margin (its cast needs it), which rounds their edges: the
+// few rays that graze an edge are the "disagreements".
 
 #include "platform/physics/physics_world.hpp"
 
@@ -79,7 +82,6 @@ struct BulletLevel {
             world.addCollisionObject(o.get());
             objects.push_back(std::move(o));
         }
-        world.updateAabbs();
     }
     ~BulletLevel() {
         for (auto& o : objects) world.removeCollisionObject(o.get());

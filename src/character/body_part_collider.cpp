@@ -42,6 +42,21 @@ void BodyPartCollider::onTriggerStay(P::Collider& other) {
 
 void BodyPartCollider::onTriggerExit(P::Collider& other) { reportToEnemy(other, false); }
 
+P::Component::TriggerTags BodyPartCollider::triggerTags() const {
+    // An enemy's volume hears smoke and characters too, whatever their tags.
+    if (transform().root().object().getComponent<Scripts::EnemyController>()) return {};
+    return {false, {"Fire", "Melee Collider"}};
+}
+
+bool BodyPartCollider::hearsTrigger(const P::Collider& own, const P::Collider& other) const {
+    const P::SceneObject& o = other.object();
+    if (o.compareTag("Melee Collider") || o.compareTag("Fire")) return true;
+    // Smoke and noise reach an enemy's volumes only.
+    if (onEnemy_ < 0) onEnemy_ = own.transform().root().object().getComponent<Scripts::EnemyController>() ? 1 : 0;
+    if (!onEnemy_) return false;
+    return o.layer() == kSmokeLayer || other.transform().root().object().getComponent<Scripts::Controller>();
+}
+
 void BodyPartCollider::reportToEnemy(P::Collider& other, bool staying) {
     Scripts::EnemyController* enemy = EnemyController.get();
     if (!checkColliders || !enemy) return;

@@ -41,6 +41,9 @@ public:
     void onTriggerEnter(P::Collider& other) override;
     void onTriggerStay(P::Collider& other) override;
     void onTriggerExit(P::Collider& other) override;
+    // Fire and melee volumes; on an enemy, also smoke and what belongs to a character.
+    bool hearsTrigger(const P::Collider& own, const P::Collider& other) const override;
+    TriggerTags triggerTags() const override;
 
     // Forgets the recorded contact.
     void ClearContact();
@@ -54,6 +57,8 @@ private:
     void record(P::Collider& other, const char* type);
     void reportToEnemy(P::Collider& other, bool staying);
     std::int64_t recordedFrame_ = -1;
+    // Whether the volume's root is an enemy, found once: the broadphase asks often.
+    mutable signed char onEnemy_ = -1;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

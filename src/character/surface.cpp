@@ -59,6 +59,12 @@ void CharacterHelper::PlayStepSound(Surface* surface, P::SoundSource* source, in
 
 // ---- Grass -------------------------------------------------------------------------------
 
+bool Surface::hearsTrigger(const P::Collider& /*own*/, const P::Collider& other) const {
+    const P::SceneObject& root = other.transform().root().object();
+    return Grass && (root.getComponent<EnemyController>() ||
+                     (root.getComponent<Controller>() && other.object().name() != "Noise Collider"));
+}
+
 void Surface::onTriggerEnter(P::Collider& other) { changeGrass(other, 1); }
 void Surface::onTriggerExit(P::Collider& other) { changeGrass(other, -1); }
 

@@ -58,6 +58,9 @@ public:
     // one limb leaving does not clear the mark while the body is inside.
     void onTriggerEnter(P::Collider& other) override;
     void onTriggerExit(P::Collider& other) override;
+    // Grass hears characters and enemies (not a character's noise sphere).
+    bool hearsTrigger(const P::Collider& own, const P::Collider& other) const override;
+    TriggerTags triggerTags() const override { return {Grass, {}}; }
 
 private:
     void changeGrass(P::Collider& other, int change);

@@ -336,11 +336,10 @@ void CharacterHelper::SetInventoryUI(Controller& controller, InventoryManager& i
     if (!ui) return;
     UIHelper::Inventory& wheel = ui->CharacterUI.Inventory;
     // The characters of a level share one wheel: its normal looks are taken
-    // once, before any inventory has highlighted a slot.
-    bool captured = false;
-    for (const InventoryManager* other : inventoryManager.scene()->findObjectsOfType<InventoryManager>(true))
-        captured = captured || (other != &inventoryManager && other->fistInstance && other->ui() == ui);
-    if (!captured) {
+    // once, before any inventory has highlighted a slot (a flag on the wheel:
+    // looking for other inventories would make loading a crowd quadratic).
+    if (!wheel.normalLooksTaken) {
+        wheel.normalLooksTaken = true;
         if (wheel.HealthButton) {
             wheel.normButtonsColors[kHealthButtonLook] = wheel.HealthButton->colors.normalColor;
             if (P::SpriteImage* img = wheel.HealthButton->image()) wheel.normButtonsSprites[kHealthButtonLook] = img->sprite;

@@ -43,6 +43,20 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
+    // Whether trigger calls about `other` touching `own` (a collider of this
+    // object, or of a body on it) can matter to this component. A pair that
+    // matters to no one never forms, so a crowd's volumes that ignore each
+    // other cost nothing. Answer from what stays put: tags, layers, names and
+    // components of the objects involved.
+    virtual bool hearsTrigger(const Collider& /*own*/, const Collider& /*other*/) const { return true; }
+    // The tags of the colliders whose trigger contacts can matter to it at
+    // all (or any tag). A first sieve the broadphase applies at no cost;
+    // hearsTrigger decides about what passes it.
+    struct TriggerTags {
+        bool any = true;
+        std::vector<std::string_view> tags;
+    };
+    virtual TriggerTags triggerTags() const { return {}; }
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
     virtual void onCollisionStay(const Collision& /*collision*/) {}
     virtual void onCollisionExit(const Collision& /*collision*/) {}

@@ -6,12 +6,20 @@ constexpr std::string_view kNames[kLayerCount] = {
     "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Character", "Enemy", "Grass", "Head",
     "Noise Collider", "Smoke",
 };
-}
+
+// Probes build their masks from names every frame: only the named layers are compared.
+constexpr int kNamedLayers = [] {
+    int last = 0;
+    for (int i = 0; i < kLayerCount; ++i)
+        if (!kNames[i].empty()) last = i;
+    return last + 1;
+}();
+}  // namespace
 
 int layerFromName(std::string_view name) {
     if (name.empty()) return -1;
-    for (int i = 0; i < kLayerCount; ++i)
-        if (kNames[i] == name) return i;
+    for (int i = 0; i < kNamedLayers; ++i)
+        if (kNames[i].size() == name.size() && kNames[i] == name) return i;
     return -1;
 }
 

@@ -15,6 +15,7 @@ Scene::Scene(Runtime* runtime, bool live, std::string name, std::string path)
       name_(std::move(name)),
       path_(std::move(path)),
       settings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+    bumpRevision();
     if (runtime_) {
         routines_.setClock(&runtime_->time().time, &runtime_->time().frameCount);
         routines_.onFailure = [this](const Component* owner, const std::string& routine, const std::string& what) {
@@ -167,10 +168,16 @@ SceneObject* Scene::find(std::string_view name) const {
 
 // ---- Registration and lifecycle ---------------------------------------------------
 
+void Scene::bumpRevision() {
+    static std::uint64_t next = 0;
+    componentsRevision_ = ++next;
+}
+
 void Scene::registerComponent(Component& c) {
     if (c.creationIndex_ != 0) return;
     c.creationIndex_ = nextCreationIndex_++;
     components_.push_back(&c);
+    bumpRevision();
     std::uint32_t h = c.type().hooks;
     if (h & HookFrame) frame_.push_back(&c);
     if (h & HookLateFrame) late_.push_back(&c);
@@ -206,6 +213,16 @@ void Scene::onComponentAdded(Component& c) {
     c.created_ = true;
     c.onCreate();
     if (c.enabled_ && o.activeInHierarchy_ && !c.destroyed_) enableComponent(c);
+}
+
+void Scene::objectRetagged(SceneObject& object) {
+    if (object.transform_->creationIndex_ == 0) return;  // still being built
+    for (auto& [id, s] : systems_) s->objectRetagged(object);
+}
+
+void Scene::objectRelayered(SceneObject& object) {
+    if (object.transform_->creationIndex_ == 0) return;
+    for (auto& [id, s] : systems_) s->objectRelayered(object);
 }
 
 void Scene::collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -434,6 +451,7 @@ void Scene::releaseDestroyed() {
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&components_, &frame_, &late_, &physics_, &rootMotion_, &ik_, &pendingStart_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    bumpRevision();
     // Free destroyed components of surviving objects, then whole destroyed objects.
     for (auto& o : objects_) {
         if (o->destroyPending_) continue;

@@ -43,6 +43,9 @@ public:
     // A component joined an object of the running scene (systems that care
     // about what a type overrides look at its hooks).
     virtual void componentAdded(Component& /*component*/) {}
+    // An object of the running scene took another tag, or layer.
+    virtual void objectRetagged(SceneObject& /*object*/) {}
+    virtual void objectRelayered(SceneObject& /*object*/) {}
 };
 
 class Scene {
@@ -92,6 +95,9 @@ public:
     std::vector<SceneObject*> roots() const;
     // Live components in creation order.
     const std::vector<Component*>& components() const { return components_; }
+    // Changes whenever that list does, and differs between scenes: lets a
+    // system keep a filtered copy of it.
+    std::uint64_t componentsRevision() const { return componentsRevision_; }
 
     // ---- Finding ------------------------------------------------------------
     template <class T>
@@ -153,6 +159,8 @@ public:
 
     // ---- Engine internals ---------------------------------------------------
     void onComponentAdded(Component& c);
+    void objectRetagged(SceneObject& object);
+    void objectRelayered(SceneObject& object);
     void setObjectActive(SceneObject& object, bool active);
     // Recomputes active-in-hierarchy below `object` (after a parent change) and runs the calls.
     void refreshActivation(SceneObject& object);
@@ -210,6 +218,8 @@ private:
     int passDepth_ = 0;  // start and dispatch passes under way
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     std::uint64_t nextCreationIndex_ = 1;
+    std::uint64_t componentsRevision_ = 0;
+    void bumpRevision();
     double physicsAccumulator_ = 0;
     bool anyReleased_ = false;
     bool tearingDown_ = false;

@@ -13,6 +13,18 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
+void SceneObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (scene_) scene_->objectRelayered(*this);
+}
+
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    if (scene_) scene_->objectRetagged(*this);
+}
+
 void SceneObject::setActive(bool active) {
     if (scene_) scene_->setObjectActive(*this, active);
     else activeSelf_ = active;

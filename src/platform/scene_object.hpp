@@ -5,6 +5,8 @@
 #include "platform/component.hpp"
 #include "platform/transform.hpp"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +18,28 @@ struct ComponentType;
 template <class T>
 const ComponentType& componentType();
 
+namespace detail {
+// Whether a component is a T. Every instance of a registered type has that
+// type's dynamic type, so the answer is found by a cast once per type and then
+// remembered (a failing cast across shared libraries compares type names).
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        struct Slot {
+            const void* type = nullptr;
+            bool yes = false;
+        };
+        static std::array<Slot, 64> slots;
+        const void* type = &c->type();
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+        if (slot.type != type) slot = {type, dynamic_cast<T*>(c) != nullptr};
+        return slot.yes ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 class SceneObject : public Object {
 public:
     ~SceneObject() override;
@@ -24,15 +48,12 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    // Systems that decide by tags hear of the change.
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    // Systems that mirror the object see the new layer at their next query.
-    void setLayer(int layer) {
-        if (layer == layer_) return;
-        layer_ = layer;
-        if (transform_) transform_->notifyWatchers();
-    }
+    // Systems that mirror the object hear of the change.
+    void setLayer(int layer);
     // Hidden from the hierarchy listing (authoring and debug views only).
     bool hideInHierarchy() const { return hideInHierarchy_; }
     void setHideInHierarchy(bool hide) { hideInHierarchy_ = hide; }
@@ -57,13 +78,13 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     void getComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     }
     template <class T>
     std::vector<T*> getComponents() const {

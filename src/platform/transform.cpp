@@ -38,7 +38,6 @@ void TransformWatchList::erase(Transform& t) {
 }
 
 void TransformWatchList::take(std::vector<Transform*>& out) {
-    out.clear();
     for (Transform* t : queued_)
         if (t) {
             t->queuedAt_ = Transform::kNotQueued;
@@ -48,9 +47,10 @@ void TransformWatchList::take(std::vector<Transform*>& out) {
     live_ = 0;
 }
 
-void Transform::watch(TransformWatchList& list) {
+void Transform::watch(TransformWatchList& list, void* record) {
     if (watchList_ && watchList_ != &list) return;  // one system mirrors a transform
     watchList_ = &list;
+    if (record) watchRecord_ = record;
     ++watchers_;
     // From now on every change queues it: a pending one would be lost behind the dirty flag.
     updateWorld();
@@ -61,10 +61,15 @@ void Transform::unwatch(TransformWatchList& list) {
     if (--watchers_ > 0) return;
     list.erase(*this);
     watchList_ = nullptr;
+    watchRecord_ = nullptr;
 }
 
-void Transform::notifyWatchers() {
-    if (watchList_) watchList_->push(*this);
+void Transform::moveWatch(TransformWatchList& to) {
+    if (!watchList_ || watchList_ == &to) return;
+    const bool queued = queuedAt_ != kNotQueued;
+    watchList_->erase(*this);
+    watchList_ = &to;
+    if (queued) to.push(*this);
 }
 
 Transform::~Transform() {
@@ -77,7 +82,19 @@ void Transform::markDirty() {
     stamp_ = ++nextStamp;
     if (watchList_) watchList_->push(*this);
     for (Transform* c : children_) c->markDirty();
-    onTransformChanged();
+    if (notifyChanges) onTransformChanged();
+}
+
+void Transform::localChanged() {
+    if (!dirty_) {
+        markDirty();
+        return;
+    }
+    // Already dirty: its descendants are dirty and queued and nobody has read
+    // its stamp since, so only the transform itself hears of this change (a
+    // bone written twice a frame no longer walks its children twice).
+    stamp_ = ++nextStamp;
+    if (notifyChanges) onTransformChanged();
 }
 
 std::uint64_t Transform::changeStamp() const {
@@ -85,11 +102,31 @@ std::uint64_t Transform::changeStamp() const {
     return stamp_;
 }
 
+namespace {
+// a * b for affine matrices (last row 0, 0, 0, 1): a bone chain is updated often.
+Mat4 affineProduct(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        const Vec4& bc = b[c];
+        r[c] = a[0] * bc.x + a[1] * bc.y + a[2] * bc.z;
+        r[c].w = 0;
+    }
+    r[3] += a[3];
+    r[3].w = 1;
+    return r;
+}
+}  // namespace
+
 void Transform::updateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    // Translation * rotation * scale, built directly.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1);
     if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
+        world_ = affineProduct(parent_->localToWorldMatrix(), local);
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     } else {
         world_ = local;
@@ -133,21 +170,22 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+    if (p == localPosition_) return;  // nothing moves: nothing below is walked
     localPosition_ = p;
-    dirty_ = false;  // force the stamp and propagation even if already dirty
-    markDirty();
+    localChanged();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
-    dirty_ = false;
-    markDirty();
+    const Quat r = glm::normalize(q);
+    if (r == localRotation_) return;
+    localRotation_ = r;
+    localChanged();
 }
 
 void Transform::setLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
-    dirty_ = false;
-    markDirty();
+    localChanged();
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }

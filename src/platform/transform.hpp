@@ -26,8 +26,8 @@ public:
     ~TransformWatchList();
 
     bool empty() const { return live_ == 0; }
-    // Hands over what is queued, in the order it first changed, and starts a
-    // new queue (changes made while the caller works on `out` queue anew).
+    // Appends what is queued to `out`, in the order it first changed, and
+    // starts a new queue (changes made while the caller works on `out` queue anew).
     void take(std::vector<Transform*>& out);
 
 private:
@@ -110,36 +110,44 @@ public:
     // Detaches from the parent without touching the world pose (destruction).
     void detachForDestroy();
     // Counted: a transform is watched by one list, once per mirrored component.
-    void watch(TransformWatchList& list);
+    // The watcher may leave a record of its own with it (what it mirrors there).
+    void watch(TransformWatchList& list, void* record = nullptr);
     void unwatch(TransformWatchList& list);
-    // Queues the transform on its watch list although its pose did not change
-    // (its object's layer did).
-    void notifyWatchers();
+    // Hands the transform to another list of the same watcher, queued if it was.
+    void moveWatch(TransformWatchList& to);
+    TransformWatchList* watchList() const { return watchList_; }
+    void* watchRecord() const { return watchRecord_; }
     ~Transform() override;
 
 protected:
+    // Called on every change when `notifyChanges` is set (by a type that overrides it).
     virtual void onTransformChanged() {}
+    bool notifyChanges = false;
 
 private:
     friend class TransformWatchList;
     void markDirty();
+    // After a write to the local pose.
+    void localChanged();
     void updateWorld() const;
+
+    // What a change walks first, kept together right after the component's
+    // own fields: a moved character marks every bone, so each costs few cache lines.
+    mutable bool dirty_ = true;
+    std::uint32_t watchers_ = 0;
+    mutable std::uint64_t stamp_ = 1;
+    TransformWatchList* watchList_ = nullptr;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    std::size_t queuedAt_ = kNotQueued;
+    void* watchRecord_ = nullptr;
+    static constexpr std::size_t kNotQueued = ~std::size_t(0);
 
     Vec3 localPosition_{0};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    mutable Mat4 world_{1};
     mutable Quat worldRotation_ = identityQuat();
-    mutable bool dirty_ = true;
-    mutable std::uint64_t stamp_ = 1;
-
-    TransformWatchList* watchList_ = nullptr;
-    std::uint32_t watchers_ = 0;
-    std::size_t queuedAt_ = kNotQueued;
-    static constexpr std::size_t kNotQueued = ~std::size_t(0);
+    mutable Mat4 world_{1};
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -12,7 +12,9 @@
 namespace Halvenmark::Fennick::Scripts {
 
 int Helper::layerMask() {
-    return static_cast<int>(~P::layerMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"}));
+    // The layer table is fixed; every probe of every character asks, every frame.
+    static const int mask = static_cast<int>(~P::layerMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"}));
+    return mask;
 }
 
 // ---- Input bindings -------------------------------------------------------------------

@@ -101,6 +101,8 @@ public:
         P::Ref<P::TextureImage> HealthImage, AmmoImage;
         std::array<P::Color, 10> normButtonsColors{};
         std::array<P::Ref<P::Sprite>, 10> normButtonsSprites;
+        // Set once the normal looks above are taken (by the first inventory wired to the wheel).
+        bool normalLooksTaken = false;
         FENNICK_FIELDS(MainObject, WeaponsButtons, WeaponAmmoText, WeaponImagePlaceholder, UpWeaponButton,
                        DownWeaponButton, UpHealthButton, DownHealthButton, UpAmmoButton, DownAmmoButton, AmmoButton,
                        HealthButton, WeaponsCount, AmmoKitsCount, CurrentAmmoValue, HealthKitsCount,

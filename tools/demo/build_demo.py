@@ -6,8 +6,9 @@ after changing a module and commit what it writes:  python3 tools/demo/build_dem
 
 Modules: interface.py (the interface template), weapons.py (weapons, effects
 and surfaces), characters.py (character and enemy templates with their
-loadouts), level.py (the level), flow.py (the main menu, the second level, the build
-list and what the demo level adds for them). common.py holds the shared helpers.
+loadouts), level.py (the demo level and its crowd variant), flow.py (the main menu,
+the second level, the build list and what the demo level adds for them). common.py
+holds the shared helpers.
 """
 
 import characters
@@ -23,6 +24,7 @@ def main():
     characters.build()
     level.level()
     flow.build()
+    level.crowd()
 
 
 if __name__ == "__main__":

@@ -197,7 +197,8 @@ def zone(oid, name, pos, extent, direction):
             "components": [{"type": "SpawnZone", "fields": {"spawnDirection": direction}}]}
 
 
-def level():
+def demo():
+    """The demo level's objects and settings."""
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
@@ -243,6 +244,61 @@ def level():
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}
+    return objects, settings
+
+
+def level():
+    objects, settings = demo()
     write("levels/demo.json", {"settings": settings, "objects": objects})
+
+
+# ---- A crowd of playable soldiers ----------------------------------------------------
+
+CROWD = 100
+CROWD_SPACING = 2.5
+
+
+def crowd():
+    """The demo level with a hundred playable soldiers on a grid clear of its boxes.
+
+    The template ships its character and inventory disabled; each entry's
+    overrides enable them, so every copy is a live character (blip, camera
+    rig, noise) that a game manager could make the active one.
+    assets/input/crowd.json walks the active soldier in circles among them."""
+    objects, settings = demo()
+    blocked = []
+    for o in objects:
+        for c in o.get("components", []):
+            pos = o.get("position", [0, 0, 0])
+            if c["type"] == "BoxCollider" and o["name"] != "Ground":
+                fields = c.get("fields", {})
+                size = fields.get("size", [1, 1, 1])
+                if fields.get("isTrigger") or pos[1] + size[1] / 2 < 0.05:
+                    continue  # walked on (grass, the road), not around
+                reach = max(size[0], size[2]) / 2 + 1.5
+            elif c["type"] == "EnemyController":  # the burning barrel: keep out of its flames
+                reach = 4
+            elif c["type"] == "LevelManagerSc":  # a copy walking into an exit would load the next level
+                reach = 6
+            else:
+                continue
+            blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
+    side = 14
+    origin = -CROWD_SPACING * (side - 1) / 2
+    placed = 0
+    for i in range(side * side):
+        if placed == CROWD:
+            break
+        x, z = origin + CROWD_SPACING * (i % side), origin + CROWD_SPACING * (i // side)
+        if any(x0 < x < x1 and z0 < z < z1 for x0, x1, z0, z1 in blocked):
+            continue
+        objects.append({"template": "templates/soldier.json", "name": "Crowd %d" % placed, "position": [x, 0, z],
+                        "overrides": [{"type": "Controller", "enabled": True},
+                                      {"type": "InventoryManager", "enabled": True}]})
+        placed += 1
+    write("levels/crowd.json", {"settings": settings, "objects": objects})
+    write("input/crowd.json", {"events": [
+        {"frame": 30, "down": ["W"]}, {"frame": 30, "axes": {"Mouse X": 0.3}},
+        {"frame": 1200, "up": ["W"]}, {"frame": 1200, "axes": {"Mouse X": 0}}]})
 
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
@@ -115,6 +116,14 @@ struct ControllerAsset {
     int findParameter(std::string_view name) const;
     int findLayer(std::string_view name) const;
     int findClipSlot(std::string_view name) const;
+
+private:
+    // Parameters by name: characters look theirs up by name many times a frame.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -600,9 +600,18 @@ int LayerDef::findState(std::string_view stateName) const {
     return -1;
 }
 int ControllerAsset::findParameter(std::string_view n) const {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].name == n) return static_cast<int>(i);
-    return -1;
+    if (parameterIndex_.size() != parameters.size()) {
+        // Built while loading (parameters are added one by one), then kept.
+        parameterIndex_.clear();
+        for (std::size_t i = 0; i < parameters.size(); ++i) parameterIndex_.emplace(parameters[i].name, static_cast<int>(i));
+        if (parameterIndex_.size() != parameters.size()) {  // a duplicate name: the first one counts
+            for (std::size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i].name == n) return static_cast<int>(i);
+            return -1;
+        }
+    }
+    auto it = parameterIndex_.find(n);
+    return it == parameterIndex_.end() ? -1 : it->second;
 }
 int ControllerAsset::findLayer(std::string_view n) const {
     for (std::size_t i = 0; i < layers.size(); ++i)

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/registration.hpp"
 #include "platform/runtime.hpp"
+#include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/trace.hpp"
 
@@ -153,6 +154,7 @@ bool AnimationController::bind() {
 }
 
 void AnimationController::mapBones() {
+    boneCache_.clear();
     const Skeleton& sk = *skeleton_;
     bones_.assign(static_cast<std::size_t>(sk.boneCount()), Bone{});
     for (int b = 0; b < sk.boneCount(); ++b) {
@@ -508,8 +510,14 @@ void AnimationController::writePose(bool culled) {
     bool worldReady = ikApplied_;
     ikApplied_ = false;
     if (culled && !readBonesMarked_) markReadBones();
+    const std::uint64_t revision = scene() ? scene()->componentsRevision() : 0;
+    if (boneCache_.size() != bones_.size() || boneCacheRevision_ != revision || revision == 0) {
+        boneCache_.resize(bones_.size());
+        for (std::size_t b = 0; b < bones_.size(); ++b) boneCache_[b] = bones_[b].transform.get();
+        boneCacheRevision_ = revision;
+    }
     for (std::size_t b = 0; b < bones_.size(); ++b) {
-        Transform* t = bones_[b].transform.get();
+        Transform* t = boneCache_[b];
         if (!t || (culled && !bones_[b].read)) continue;
         if (t->parent() == bones_[b].expectedParent) {
             // Most bones only turn: an unchanged channel is not written (no change stamp, no subtree walk).

@@ -163,6 +163,10 @@ private:
     };
     std::vector<unsigned char> readMask_;  // `read` per bone, for the instance
     std::vector<Bone> bones_;
+    // The bones' transforms as of the scene's component revision: nothing was
+    // destroyed since, so they need no handle lookups (one per bone per frame).
+    std::vector<Transform*> boneCache_;
+    std::uint64_t boneCacheRevision_ = 0;
     bool ikApplied_ = false;  // this frame's world pose is up to date
     bool readBonesMarked_ = false;
     bool culledLastFrame_ = false;

@@ -390,6 +390,7 @@ std::uint64_t NavigationWorld::geometryHash(std::span<const Vec3> vertices, std:
 }
 
 bool NavigationWorld::hasMesh() const { return impl_->mesh.navMesh != nullptr; }
+const dtNavMesh* NavigationWorld::detourMesh() const { return impl_->mesh.navMesh.get(); }
 std::uint64_t NavigationWorld::meshHash() const { return impl_->mesh.hash; }
 const NavBuildSettings& NavigationWorld::settings() const { return impl_->mesh.settings; }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class dtNavMesh;
+
 namespace Halvenmark::Fennick::Platform {
 
 class NavigationWorld {
@@ -39,6 +41,9 @@ public:
     NavLoadResult loadOrBake(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
                              const NavBuildSettings& settings, const std::string& cachePath);
     bool hasMesh() const;
+    // The Detour mesh itself, for tools that run Detour on the same mesh
+    // (benchmarks set a plain crowd beside ours); null without a mesh.
+    const dtNavMesh* detourMesh() const;
     std::uint64_t meshHash() const;
     const NavBuildSettings& settings() const;
 

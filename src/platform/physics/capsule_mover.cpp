@@ -11,8 +11,6 @@
 
 #include "platform/physics/physics_internal.hpp"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -40,14 +38,8 @@ struct Blockers {
     std::uint32_t self;
     std::uint32_t mask;
 
-    bool acceptProxy(const btBroadphaseProxy* p) const {
-        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        return proxyPasses(p, mask, false) &&
-               !(o->getUserIndex2() == kColliderObject && static_cast<std::uint32_t>(o->getUserIndex()) == self);
-    }
-    bool accept(const btCollisionObject* o, int child) const {
-        std::uint32_t index = w.resolveCollider(o, child);
-        if (index == kNone || index == self) return false;
+    bool accept(std::uint32_t index) const {
+        if (index == self) return false;
         const ColliderRecord& c = w.colliders.items[index];
         return !c.trigger && (layerBit(c.layer) & mask);
     }
@@ -60,17 +52,14 @@ struct Hit {
     Vec3 point{0};
 };
 
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+struct SweepCallback : SweepSink {
     const Blockers& blockers;
     Vec3 dir;
     Hit best;
     SweepCallback(const Blockers& b, const Vec3& d) : blockers(b), dir(d) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blockers.acceptProxy(proxy);
-    }
+    bool wants(std::uint32_t index) const override { return blockers.accept(index); }
+    bool blockedFromInside() const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-        if (!blockers.accept(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1))
-            return m_closestHitFraction;
         Vec3 n = normalizeSafe(
             toVec(inWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal));
         // A surface the motion leaves or runs along cannot block it.
@@ -79,26 +68,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         best.hit = true;
         best.normal = n;
         best.point = toVec(r.m_hitPointLocal);
-        return r.m_hitFraction;
-    }
-};
-
-struct ProbeCallback : btCollisionWorld::RayResultCallback {
-    const Blockers& blockers;
-    Vec3 normal{0};
-    explicit ProbeCallback(const Blockers& b) : blockers(b) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blockers.acceptProxy(proxy);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-        if (!blockers.accept(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1))
-            return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalizeSafe(
-            toVec(inWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal));
         return r.m_hitFraction;
     }
 };
@@ -147,8 +116,7 @@ private:
         float length = glm::length(delta);
         if (length < 1e-7f) return {};
         SweepCallback cb(blockers_, delta / length);
-        w_.world->convexSweepTest(m_.sweepShape.get(), toBt(from, identityQuat()),
-                                  toBt(from + delta, identityQuat()), cb);
+        w_.convexSweep(*m_.sweepShape, from, delta / length, length, blockers_.mask, false, cb);
         if (cb.best.hit) cb.best.distance = cb.m_closestHitFraction * length;
         return cb.best;
     }
@@ -161,9 +129,18 @@ private:
         Vec3 outward = normalizeSafe(Vec3(h.normal.x, 0, h.normal.z));
         if (h.normal.y <= 0.01f || outward == Vec3(0)) return false;
         Vec3 from = h.point - outward * kEdgeProbeInset + Vec3(0, kEdgeProbeLift, 0);
-        ProbeCallback cb(blockers_);
-        w_.world->rayTest(toBt(from), toBt(from - Vec3(0, 2 * kEdgeProbeLift, 0)), cb);
-        return cb.hasHit() && walkable(cb.normal);
+        const float length = 2 * kEdgeProbeLift;
+        float nearest = 2;
+        Vec3 normal(0);
+        w_.sweepLeaves(from, -kUp, length, Vec3(0), Vec3(0), blockers_.mask, false, [&](std::uint32_t index) {
+            float fraction;
+            Vec3 n;
+            if (blockers_.accept(index) && w_.rayCollider(index, from, -kUp, length, fraction, n) && fraction < nearest) {
+                nearest = fraction;
+                normal = n;
+            }
+        });
+        return nearest <= 1 && walkable(normal);
     }
 
     void classify(const Hit& h, const Vec3& centre, std::uint8_t& flags) const {
@@ -314,7 +291,8 @@ MoverHandle PhysicsWorld::createMover(const MoverDesc& d, std::string* error) {
     c.height = d.height;
     c.axis = 1;
     c.layer = d.layer;
-    c.listening = d.listening;
+    c.marks = d.marks;
+    c.hears = d.hears;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;
@@ -332,6 +310,7 @@ bool PhysicsWorld::destroyMover(MoverHandle h) {
     if (!m) return false;
     std::uint32_t ci = m->collider;
     w.removeFromBullet(ci);
+    w.dropQueryLeaf(ci);
     w.colliders.release(ci);
     w.movers.release(h.index);
     return true;

@@ -33,7 +33,8 @@ void PhysicsWorld::Impl::updateMassProperties(std::uint32_t index) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         // setMassProps(0) marks the body static; a kinematic body must not be.
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        // Without solid colliders it forms no pairs: asleep, the step leaves its bounds alone.
+        rb.forceActivationState(b.compound->getNumChildShapes() > 0 ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     } else {
         btVector3 inertia(0, 0, 0);
         if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(b.mass, inertia);
@@ -181,7 +182,7 @@ bool PhysicsWorld::setBodyPose(BodyHandle h, const Vec3& position, const Quat& r
         rb.setInterpolationWorldTransform(t);
         rb.activate(true);
     }
-    w.world->updateSingleAabb(&rb);
+    if (b->compound->getNumChildShapes() > 0 || !b->kinematic) w.refreshBounds(&rb);
     w.syncBodyTriggers(h.index);
     return true;
 }

@@ -105,12 +105,18 @@ void PhysicsWorld::Impl::removeFromBullet(std::uint32_t index) {
         world->removeCollisionObject(c.object.get());
         c.inWorld = false;
     }
+    c.standalone = false;
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     bool standalone = c.enabled && (c.body == kNone || c.trigger);
-    if (!standalone) return;
+    if (!standalone) {
+        refreshQueryLeaf(index);
+        return;
+    }
+    c.standalone = true;
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c.object;
     o.setCollisionShape(c.btShape.get());
@@ -126,8 +132,12 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
         o.forceActivationState(ISLAND_SLEEPING);
     }
     o.setWorldTransform(colliderWorldTransform(c));
-    world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), c.trigger ? kTriggerProxyFlag : 0);
-    c.inWorld = true;
+    // Triggers stay out of Bullet's world: their pairs are found by their listeners (findTriggerPairs).
+    if (!c.trigger) {
+        world->addCollisionObject(&o, proxyGroup(layerBit(c.layer)), 0);
+        c.inWorld = true;
+    }
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::refreshCollider(std::uint32_t index) {
@@ -138,15 +148,18 @@ void PhysicsWorld::Impl::refreshCollider(std::uint32_t index) {
 
 void PhysicsWorld::Impl::placeCollider(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
-    if (c.inWorld) {
+    if (c.standalone) {
         c.object->setWorldTransform(colliderWorldTransform(c));
-        world->updateSingleAabb(c.object.get());
-        if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
+        if (c.inWorld) {
+            refreshBounds(c.object.get());
+            if (c.body == kNone && c.mover == kNone) wakeTouching(c.object.get());
+        }
     } else if (c.childIndex >= 0 && c.body != kNone) {
         BodyRecord& b = bodies.items[c.body];
         b.compound->updateChildTransform(c.childIndex, shapeLocalTransform(c), true);
-        if (b.rigid->getBroadphaseHandle()) world->updateSingleAabb(b.rigid.get());
+        refreshBounds(b.rigid.get());
     }
+    refreshQueryLeaf(index);
 }
 
 void PhysicsWorld::Impl::wakeTouching(btCollisionObject* moved) {
@@ -167,8 +180,8 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     b.solidLayers = 0;
-    const bool wasListening = b.listening;
-    b.listening = false;
+    const std::uint64_t wasHearing = b.hears, wasMarked = b.marks;
+    b.hears = b.marks = 0;
     for (ColliderHandle h : b.colliders) {
         ColliderRecord* c = colliders.get(h);
         if (!c) continue;
@@ -176,22 +189,25 @@ void PhysicsWorld::Impl::rebuildCompound(std::uint32_t bodyIndex) {
             c->childIndex = compound.getNumChildShapes();
             compound.addChildShape(shapeLocalTransform(*c), c->btShape.get());
             b.solidLayers |= layerBit(c->layer);
-            b.listening = b.listening || c->listening;
+            b.hears |= c->hears;
+            b.marks |= c->marks;
         } else {
             c->childIndex = -1;
         }
     }
     compound.recalculateLocalAabb();
     updateMassProperties(bodyIndex);
+    for (ColliderHandle h : b.colliders)
+        if (colliders.get(h)) refreshQueryLeaf(h.index);
     if (btBroadphaseProxy* proxy = b.rigid->getBroadphaseHandle()) {
-        if (b.listening && !wasListening) {
+        if ((b.hears & ~wasHearing) || (b.marks & ~wasMarked)) {
             // The broadphase only asks about new overlaps: re-adding lets it ask again.
             world->removeRigidBody(b.rigid.get());
             addBodyToWorld(bodyIndex);
             return;
         }
         proxy->m_collisionFilterGroup = proxyGroup(b.solidLayers);
-        world->updateSingleAabb(b.rigid.get());
+        refreshBounds(b.rigid.get());
     }
 }
 
@@ -207,10 +223,12 @@ void PhysicsWorld::Impl::reshapeCollider(std::uint32_t index) {
 void PhysicsWorld::Impl::syncBodyTriggers(std::uint32_t bodyIndex) {
     for (ColliderHandle h : bodies.items[bodyIndex].colliders) {
         ColliderRecord* c = colliders.get(h);
-        if (c && c->inWorld) {
+        if (!c) continue;
+        if (c->standalone) {
             c->object->setWorldTransform(colliderWorldTransform(*c));
-            world->updateSingleAabb(c->object.get());
+            if (c->inWorld) refreshBounds(c->object.get());
         }
+        refreshQueryLeaf(h.index);
     }
 }
 
@@ -283,7 +301,8 @@ ColliderHandle PhysicsWorld::createCollider(const ColliderDesc& d, std::string* 
     c.layer = d.layer;
     c.trigger = d.trigger;
     c.enabled = d.enabled;
-    c.listening = d.listening;
+    c.marks = d.marks;
+    c.hears = d.hears;
     c.userData = d.userData;
     c.sequence = w.nextSequence++;
     c.position = d.position;
@@ -305,6 +324,7 @@ bool PhysicsWorld::destroyCollider(ColliderHandle h) {
     if (!c || c->mover != kNone) return false;
     if (c->body != kNone) detachCollider(h);
     w.removeFromBullet(h.index);
+    w.dropQueryLeaf(h.index);
     c = w.colliders.get(h);
     std::uint32_t meshIndex = c->mesh;
     w.colliders.release(h.index);
@@ -373,24 +393,51 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
         c->layer = layer;
         if (c->inWorld) c->object->getBroadphaseHandle()->m_collisionFilterGroup = proxyGroup(layerBit(layer));
         if (c->body != kNone) impl_->rebuildCompound(c->body);
+        impl_->refreshQueryLeaf(h.index);
     }
     return true;
 }
 
-bool PhysicsWorld::setColliderListening(ColliderHandle h, bool listening) {
+namespace {
+// Sets what decides about a collider's pairs; the broadphase decides when
+// overlaps begin, so the collider is put in again to let it decide anew.
+bool setPairBits(PhysicsWorld::Impl& w, ColliderHandle h, std::uint64_t ColliderRecord::*bits, std::uint64_t value) {
+    ColliderRecord* c = w.colliders.get(h);
+    if (!c) return false;
+    if (c->*bits == value) return true;
+    c->*bits = value;
+    w.refreshCollider(h.index);
+    return true;
+}
+}  // namespace
+
+bool PhysicsWorld::setColliderHearing(ColliderHandle h, std::uint64_t marksHeard) {
+    return setPairBits(*impl_, h, &ColliderRecord::hears, marksHeard);
+}
+
+bool PhysicsWorld::setColliderMarks(ColliderHandle h, std::uint64_t marks) {
+    return setPairBits(*impl_, h, &ColliderRecord::marks, marks);
+}
+
+std::uint64_t PhysicsWorld::hearing(ColliderHandle h) const {
+    const ColliderRecord* c = impl_->colliders.get(h);
+    return c ? c->hears : 0;
+}
+
+void PhysicsWorld::setTriggerInterest(std::function<bool(std::uint64_t, std::uint64_t)> interest) {
+    impl_->triggerInterest = std::move(interest);
+}
+
+bool PhysicsWorld::refreshPairs(ColliderHandle h) {
     ColliderRecord* c = impl_->colliders.get(h);
     if (!c) return false;
-    if (c->listening == listening) return true;
-    c->listening = listening;
-    // The broadphase decides about pairs when overlaps begin: re-adding lets it decide again.
-    impl_->refreshCollider(h.index);
+    if (c->standalone) {
+        impl_->removeFromBullet(h.index);
+        impl_->insertIntoBullet(h.index);
+    }
     return true;
 }
 
-bool PhysicsWorld::isListening(ColliderHandle h) const {
-    const ColliderRecord* c = impl_->colliders.get(h);
-    return c && c->listening;
-}
 
 bool PhysicsWorld::setColliderUserData(ColliderHandle h, std::uint64_t userData) {
     ColliderRecord* c = impl_->colliders.get(h);
@@ -423,13 +470,14 @@ bool PhysicsWorld::setSphereRadius(ColliderHandle h, float radius) {
     c->radius = radius;
     auto* sphere = static_cast<btSphereShape*>(c->btShape.get());
     sphere->setUnscaledRadius(std::max(kMinDimension, radius * maxComponent(glm::abs(c->scale))));
-    if (c->inWorld) {
-        w.world->updateSingleAabb(c->object.get());
+    if (c->standalone) {
+        if (c->inWorld) w.refreshBounds(c->object.get());
     } else if (c->childIndex >= 0) {
         BodyRecord& b = w.bodies.items[c->body];
         b.compound->updateChildTransform(c->childIndex, w.shapeLocalTransform(*c), true);
-        if (b.rigid->getBroadphaseHandle()) w.world->updateSingleAabb(b.rigid.get());
+        w.refreshBounds(b.rigid.get());
     }
+    w.refreshQueryLeaf(h.index);
     return true;
 }
 

@@ -1,13 +1,17 @@
 // Contact events and the debug view.
 //
-// The pair rules decide twice: the broadphase filter keeps Bullet from
-// building pairs no rule could use, and after each step the touching pairs
-// read from Bullet's contact manifolds are checked again and compared with
-// the previous step's to give enter / stay / exit.
+// Solid pairs are Bullet's: its broadphase filter keeps it from building
+// pairs no rule could use, and after each step the touching pairs read from
+// its contact manifolds are checked again. Triggers stay out of its world:
+// after each step every collider that hears something looks for it among the
+// colliders that carry those marks (a hit volume that hears fire finds the
+// few fire volumes, not the crowd around it). Both lists, in pair order, are
+// compared with the previous step's to give enter / stay / exit.
 
 #include "platform/physics/physics_internal.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -19,7 +23,8 @@ struct Side {
     bool trigger = false;
     bool moves = false;    // on a rigid body (kinematic too) or a mover
     bool dynamic = false;  // on a non-kinematic rigid body
-    bool listens = false;  // someone takes its contact calls
+    std::uint64_t marks = 0, hears = 0;  // what it is; what its listeners care about
+    bool empty = false;    // a body without solid colliders: it stands for none
     std::uint32_t body = kNone;
 };
 
@@ -30,7 +35,8 @@ Side colliderSide(const PhysicsWorld::Impl& w, std::uint32_t index) {
     s.body = c.body;
     s.moves = c.body != kNone || c.mover != kNone;
     s.dynamic = c.body != kNone && !w.bodies.items[c.body].kinematic;
-    s.listens = c.listening;
+    s.marks = c.marks;
+    s.hears = c.hears;
     return s;
 }
 
@@ -44,7 +50,9 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
     Side s;
     s.moves = true;
     s.dynamic = !w.bodies.items[index].kinematic;
-    s.listens = w.bodies.items[index].listening;
+    s.marks = w.bodies.items[index].marks;
+    s.hears = w.bodies.items[index].hears;
+    s.empty = w.bodies.items[index].compound->getNumChildShapes() == 0;
     s.body = static_cast<std::uint32_t>(index);
     return s;
 }
@@ -52,9 +60,10 @@ Side objectSide(const PhysicsWorld::Impl& w, const btCollisionObject* o) {
 // A trigger pair needs something that moves and someone to tell; a solid pair
 // needs a dynamic body.
 bool qualifies(const Side& a, const Side& b, bool& trigger) {
+    if (a.empty || b.empty) return false;  // its triggers are objects of their own
     if (a.body != kNone && a.body == b.body) return false;
     trigger = a.trigger || b.trigger;
-    if (trigger) return (a.moves || b.moves) && (a.listens || b.listens);
+    if (trigger) return (a.moves || b.moves) && ((a.hears & b.marks) || (b.hears & a.marks));
     return a.dynamic || b.dynamic;
 }
 
@@ -70,12 +79,73 @@ ContactKind kindOf(bool trigger, int phase) {  // phase 0 enter, 1 stay, 2 exit
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     bool trigger;
-    return qualifies(objectSide(*impl, static_cast<const btCollisionObject*>(proxy0->m_clientObject)),
-                     objectSide(*impl, static_cast<const btCollisionObject*>(proxy1->m_clientObject)), trigger);
+    const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    if (!qualifies(objectSide(*impl, o0), objectSide(*impl, o1), trigger)) return false;
+    if (!trigger || !impl->triggerInterest || o0->getUserIndex2() != kColliderObject ||
+        o1->getUserIndex2() != kColliderObject)
+        return true;
+    const auto& cs = impl->colliders.items;
+    return impl->triggerInterest(cs[static_cast<std::size_t>(o0->getUserIndex())].userData,
+                                 cs[static_cast<std::size_t>(o1->getUserIndex())].userData);
 }
 
 bool PhysicsWorld::Impl::pairQualifies(std::uint32_t a, std::uint32_t b, bool& trigger) const {
     return qualifies(colliderSide(*this, a), colliderSide(*this, b), trigger);
+}
+
+namespace {
+// Bullet keeps a pair while its shapes are this close; a trigger pair ends as late.
+constexpr float kKeepTouching = 0.02f;
+}  // namespace
+
+void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
+    out.clear();
+    auto touchedBefore = [&](std::uint64_t seqA, std::uint64_t seqB) {
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair(seqA, seqB),
+                                   [](const PairState& p, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                                       return p.seqA != k.first ? p.seqA < k.first : p.seqB < k.second;
+                                   });
+        return it != pairs.end() && it->seqA == seqA && it->seqB == seqB && it->trigger;
+    };
+    for (std::uint32_t i = 0; i < colliders.items.size(); ++i) {
+        const ColliderRecord& l = colliders.items[i];
+        if (!l.alive || !l.hears || !l.queryLeaf) continue;
+        const btDbvtVolume volume = l.queryLeaf->volume;
+        auto visit = [&](std::uint32_t j) {
+            if (j == i) return;
+            const ColliderRecord& x = colliders.items[j];
+            if (!l.trigger && !x.trigger) return;  // solid pairs are Bullet's
+            // Each hears the other: the one created first reports the pair.
+            if ((x.hears & l.marks) && x.sequence < l.sequence) return;
+            bool trigger = false;
+            if (!pairQualifies(i, j, trigger) || !trigger) return;
+            if (triggerInterest && !triggerInterest(l.userData, x.userData)) return;
+            const bool first = l.sequence < x.sequence;
+            const std::uint32_t a = first ? i : j, b = first ? j : i;
+            const ColliderRecord& ca = colliders.items[a];
+            const ColliderRecord& cb = colliders.items[b];
+            if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0)) return;
+            PairState p;
+            p.seqA = ca.sequence;
+            p.seqB = cb.sequence;
+            p.trigger = true;
+            p.a = colliderHandle(a);
+            p.b = colliderHandle(b);
+            p.userDataA = ca.userData;
+            p.userDataB = cb.userData;
+            p.bodyA = ca.body != kNone ? bodyHandle(ca.body) : BodyHandle{};
+            p.bodyB = cb.body != kNone ? bodyHandle(cb.body) : BodyHandle{};
+            p.firstPoint = static_cast<std::uint32_t>(points.size());
+            out.push_back(p);
+        };
+        LeafVisitor<decltype(visit)> visitor(visit);
+        for (std::uint64_t rest = markTreesInUse & l.hears; rest; rest &= rest - 1) {
+            const btDbvt& tree = markTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+            tree.collideTV(tree.m_root, volume, visitor);
+        }
+    }
+    std::sort(out.begin(), out.end(), pairLess);
 }
 
 Vec3 PhysicsWorld::Impl::colliderVelocity(std::uint32_t index) const {
@@ -159,6 +229,15 @@ void PhysicsWorld::Impl::collectContacts() {
             pairsNext.push_back(p);
         }
         i = end;
+    }
+
+    // Trigger pairs come from their listeners, merged in pair order.
+    findTriggerPairs(triggerPairs);
+    if (!triggerPairs.empty()) {
+        const std::size_t solid = pairsNext.size();
+        pairsNext.insert(pairsNext.end(), triggerPairs.begin(), triggerPairs.end());
+        std::inplace_merge(pairsNext.begin(), pairsNext.begin() + static_cast<std::ptrdiff_t>(solid), pairsNext.end(),
+                           pairLess);
     }
 
     events.clear();

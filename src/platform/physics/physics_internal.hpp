@@ -9,9 +9,13 @@
 
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +77,8 @@ struct ColliderRecord {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
-    bool listening = true;
+    std::uint64_t marks = 1;
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
     std::uint64_t sequence = 0;
 
@@ -87,8 +92,14 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;  // standalone object; none for a body's solid child
-    bool inWorld = false;                       // standalone object added to the world
+    bool standalone = false;                    // its object stands where it is (enabled, not a body's solid child)
+    bool inWorld = false;                       // that object is in Bullet's world (solid ones only)
     int childIndex = -1;                        // index in the body's compound
+
+    btDbvtNode* queryLeaf = nullptr;  // in the query tree of its layer and kind
+    int queryTree = -1;
+    btDbvtNode* markLeaf = nullptr;  // in the tree of its (lowest) mark, where listeners look
+    int markTree = -1;
 };
 
 struct BodyRecord {
@@ -104,7 +115,8 @@ struct BodyRecord {
     float angularDrag = 0.05f;
     std::uint64_t userData = 0;
     std::uint32_t solidLayers = 0;  // layer bits of the compound's children
-    bool listening = false;         // one of the compound's children listens
+    std::uint64_t marks = 0;        // of the compound's children
+    std::uint64_t hears = 0;
 
     std::vector<ColliderHandle> colliders;  // creation order
     std::vector<std::uint32_t> joints;
@@ -149,6 +161,19 @@ struct PairState {
     std::uint32_t firstPoint = 0, pointCount = 0;
 };
 
+// Receives a convex sweep's hits; `current` is the collider being tested.
+struct SweepSink : btCollisionWorld::ConvexResultCallback {
+    std::uint32_t current = kNone;
+    // The hit being reported was found in closed form, which has already
+    // dropped a collider the sweep starts inside.
+    bool startKnown = false;
+    // Asked before the narrow phase: a collider the sweep ignores costs nothing more.
+    virtual bool wants(std::uint32_t /*collider*/) const { return true; }
+    // A sweep that starts sunk into a collider and moves deeper meets it at once
+    // (the mover); otherwise such a collider is passed over (casts).
+    virtual bool blockedFromInside() const { return false; }
+};
+
 struct PairFilter : btOverlapFilterCallback {
     const PhysicsWorld::Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
@@ -178,6 +203,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     PhysicsDetail::PairFilter pairFilter;
+    std::function<bool(std::uint64_t, std::uint64_t)> triggerInterest;
     Vec3 gravity{0, -9.81f, 0};
 
     // Records
@@ -191,6 +217,7 @@ struct PhysicsWorld::Impl {
     // Contacts
     std::vector<PhysicsDetail::PairState> pairs;      // touching after the last step, sorted
     std::vector<PhysicsDetail::PairState> pairsNext;  // scratch
+    std::vector<PhysicsDetail::PairState> triggerPairs;  // scratch
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
     struct RawPoint {
@@ -200,6 +227,23 @@ struct PhysicsWorld::Impl {
         float impulse;
     };
     std::vector<RawPoint> rawPoints;
+
+    // Query trees: the colliders of each layer, solid ones and triggers apart,
+    // each set in a bounding-volume tree of its own (index layer * 2 + trigger).
+    // A query walks only the trees of its mask's layers, and the trigger trees
+    // only when it reports triggers: large trigger volumes (a crowd's noise
+    // spheres) and layers a probe leaves out cost it nothing.
+    static constexpr int kQueryTrees = 64;
+    std::array<btDbvt, kQueryTrees> queryTrees;
+    std::uint64_t queryTreesInUse = 0;
+    mutable btAlignedObjectArray<const btDbvtNode*> queryStack;
+    // The same colliders by the bit of their marks: a trigger listener looks
+    // for what it hears among the colliders that carry those marks only.
+    std::array<btDbvt, 64> markTrees;
+    std::uint64_t markTreesInUse = 0;
+    // Trigger pairs are found here, not by Bullet (triggers stay out of its world).
+    void findTriggerPairs(std::vector<PhysicsDetail::PairState>& out);
+    bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const;
 
     // Query scratch (mutable: queries are const but reuse storage)
     mutable std::vector<std::uint32_t> queryStamps;  // per collider index
@@ -226,6 +270,11 @@ struct PhysicsWorld::Impl {
     void placeCollider(std::uint32_t collider);  // pose changed only
     void rebuildCompound(std::uint32_t body);
     void wakeTouching(btCollisionObject* moved);
+    // Broadphase bounds only feed the next step's pairs, and a step refreshes
+    // those of awake objects itself: only a sleeping object is refreshed now.
+    void refreshBounds(btCollisionObject* o) {
+        if (o->getBroadphaseHandle() && !o->isActive()) world->updateSingleAabb(o);
+    }
     void syncBodyTriggers(std::uint32_t body);
     void addBodyToWorld(std::uint32_t body);
     void updateMassProperties(std::uint32_t body);
@@ -234,6 +283,35 @@ struct PhysicsWorld::Impl {
     Vec3 meshFaceNormal(std::uint32_t collider, int triangle) const;
     // Maps a collision object and a child/triangle index to a collider, or kNone.
     std::uint32_t resolveCollider(const btCollisionObject* object, int childIndex) const;
+
+    // ---- Query trees (physics_query_trees.cpp) ----
+    // Puts the collider's leaf where its state says: in its tree with its
+    // current bounds while it takes part in the world, out of every tree otherwise.
+    void refreshQueryLeaf(std::uint32_t collider);
+    void dropQueryLeaf(std::uint32_t collider);
+    // Calls visit(collider) for each collider whose (slightly grown) bounds a
+    // box spanning [lo, hi] around the origin meets as it moves from `from`
+    // along the unit direction `dir` for `length`; trees of the layers in
+    // `mask`, trigger trees when `triggers`. A zero box is a ray.
+    template <class Visit>
+    void sweepLeaves(const Vec3& from, const Vec3& dir, float length, const Vec3& lo, const Vec3& hi,
+                     std::uint32_t mask, bool triggers, Visit&& visit) const;
+    // Likewise for the colliders whose bounds meet the box [mn, mx].
+    template <class Visit>
+    void boundsLeaves(const Vec3& mn, const Vec3& mx, std::uint32_t mask, bool triggers, Visit&& visit) const;
+    // The ray's first entry into a convex collider (box, sphere, capsule) or a
+    // mesh's front face, as a fraction of `length`; false when it misses or
+    // starts inside.
+    bool rayCollider(std::uint32_t collider, const Vec3& from, const Vec3& dir, float length, float& fraction,
+                     Vec3& normal) const;
+    // Sweeps an unrotated convex shape from `from` along the unit `dir` for
+    // `length` against the colliders the trees hand out; Bullet's narrow phase
+    // reports each hit to `sink`, whose `current` names the candidate.
+    void convexSweep(const btConvexShape& shape, const Vec3& from, const Vec3& dir, float length, std::uint32_t mask,
+                     bool triggers, PhysicsDetail::SweepSink& sink) const;
+    // Signed distance from `point` to a box, sphere or capsule collider
+    // (negative inside), with the nearest surface point; false for meshes.
+    bool pointDistance(std::uint32_t collider, const Vec3& point, float& distance, Vec3& nearest) const;
 
     // ---- Contacts (physics_contacts.cpp) ----
     void collectContacts();
@@ -245,5 +323,46 @@ struct PhysicsWorld::Impl {
     void placeMover(std::uint32_t mover);
     void rebuildMoverShape(std::uint32_t mover);
 };
+
+// ---- Query tree walks ------------------------------------------------------
+
+namespace PhysicsDetail {
+template <class Visit>
+struct LeafVisitor : btDbvt::ICollide {
+    Visit& visit;
+    explicit LeafVisitor(Visit& v) : visit(v) {}
+    void Process(const btDbvtNode* leaf) override {
+        visit(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(leaf->data)));
+    }
+};
+
+}  // namespace PhysicsDetail
+
+template <class Visit>
+void PhysicsWorld::Impl::sweepLeaves(const Vec3& from, const Vec3& dir, float length, const Vec3& lo,
+                                     const Vec3& hi, std::uint32_t mask, bool triggers, Visit&& visit) const {
+    using namespace PhysicsDetail;
+    btVector3 inverse(dir.x == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.x, dir.y == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.y,
+                      dir.z == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.z);
+    unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btVector3 origin = toBt(from), end = toBt(from + dir * length);
+    LeafVisitor<Visit> visitor(visit);
+    for (std::uint64_t rest = queryTreesInUse & colliderKinds(mask, triggers); rest; rest &= rest - 1) {
+        const btDbvt& tree = queryTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+        tree.rayTestInternal(tree.m_root, origin, end, inverse, signs, length, toBt(lo), toBt(hi), queryStack, visitor);
+    }
+}
+
+template <class Visit>
+void PhysicsWorld::Impl::boundsLeaves(const Vec3& mn, const Vec3& mx, std::uint32_t mask, bool triggers,
+                                      Visit&& visit) const {
+    using namespace PhysicsDetail;
+    const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(mn), toBt(mx));
+    LeafVisitor<Visit> visitor(visit);
+    for (std::uint64_t rest = queryTreesInUse & colliderKinds(mask, triggers); rest; rest &= rest - 1) {
+        const btDbvt& tree = queryTrees[static_cast<std::size_t>(std::countr_zero(rest))];
+        tree.collideTV(tree.m_root, volume, visitor);
+    }
+}
 
 }  // namespace Halvenmark::Fennick::Platform

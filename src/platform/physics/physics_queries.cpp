@@ -1,12 +1,12 @@
 // Ray casts, sphere casts and overlap tests.
 //
-// Bullet already skips convex shapes that contain a ray's origin, and rays
-// hit only the front faces of triangle meshes, so a ray from inside a closed
-// mesh finds nothing of it either. Rays against convex shapes use Bullet's
-// GJK cast: its default sub-simplex cast misses or misplaces a few percent of
-// hits on boxes by centimetres to whole shapes. Sweeps are another matter: Bullet reports
-// odd hits for a sphere that starts overlapping a shape, so every collider a
-// sphere cast hits is first tested for overlap at the start and dropped then.
+// Candidates come from the query trees (only the layers a query asks for,
+// triggers only when it reports them). Rays meet convex shapes in closed form
+// and skip a shape that holds their origin; meshes are hit on their front
+// faces only, so a ray from inside a closed mesh finds nothing of it either.
+// Sweeps are another matter: Bullet reports odd hits for a sphere that starts
+// overlapping a shape, so every collider a sphere cast hits is first tested
+// for overlap at the start and dropped then.
 
 #include "platform/physics/physics_internal.hpp"
 
@@ -38,18 +38,11 @@ struct Filter {
     std::uint32_t mask;
     bool includeTriggers;
 
-    bool acceptProxy(const btBroadphaseProxy* p) const { return proxyPasses(p, mask, includeTriggers); }
-    // The collider a hit belongs to if it passes, else kNone.
-    std::uint32_t accept(const btCollisionObject* o, int child) const {
-        std::uint32_t index = w.resolveCollider(o, child);
-        if (index == kNone) return kNone;
+    bool accept(std::uint32_t index) const {
         const ColliderRecord& c = w.colliders.items[index];
-        if (!(layerBit(c.layer) & mask) || (c.trigger && !includeTriggers)) return kNone;
-        return index;
+        return (layerBit(c.layer) & mask) && (!c.trigger || includeTriggers);
     }
 };
-
-int childOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
 // Length of a query along `dir`, clipped to the world's bounds when huge.
 bool queryLength(const Impl& w, const Vec3& origin, const Vec3& dir, float maxDistance, float inflate,
@@ -59,8 +52,18 @@ bool queryLength(const Impl& w, const Vec3& origin, const Vec3& dir, float maxDi
         length = maxDistance;
         return true;
     }
-    btVector3 mn, mx;
-    w.broadphase->getBroadphaseAabb(mn, mx);
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    bool any = false;
+    for (const btDbvt& tree : w.queryTrees) {
+        if (!tree.m_root) continue;
+        if (!any) {
+            mn = tree.m_root->volume.Mins();
+            mx = tree.m_root->volume.Maxs();
+        }
+        mn.setMin(tree.m_root->volume.Mins());
+        mx.setMax(tree.m_root->volume.Maxs());
+        any = true;
+    }
     float tMin = 0, tMax = maxDistance;
     for (int i = 0; i < 3; ++i) {
         float lo = mn[i] - inflate - 1.0f, hi = mx[i] + inflate + 1.0f;
@@ -94,70 +97,36 @@ Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
     return toVec(inWorld ? n : o->getWorldTransform().getBasis() * n);
 }
 
-// ---- Ray callbacks ----------------------------------------------------------
-
-constexpr unsigned kRayFlags =
-    btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-
 bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index);
 
-// Bullet's GJK ray cast reports a convex shape whose inside holds the ray's
-// origin when the origin lies near a face; such hits are dropped here.
-bool rayStartsInside(const Impl& w, const btCollisionObject* o, std::uint32_t index, const btVector3& origin) {
-    const ColliderRecord& c = w.colliders.items[index];
-    if (c.shape == ColliderShape::Mesh) return false;  // front faces only already
-    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-    if (proxy && (origin.x() < proxy->m_aabbMin.x() || origin.y() < proxy->m_aabbMin.y() ||
-                  origin.z() < proxy->m_aabbMin.z() || origin.x() > proxy->m_aabbMax.x() ||
-                  origin.y() > proxy->m_aabbMax.y() || origin.z() > proxy->m_aabbMax.z()))
-        return false;
-    static const btSphereShape point(1e-3f);
-    btTransform at;
-    at.setIdentity();
-    at.setOrigin(origin);
-    return startsInside(w, point, at, index);
+// ---- Rays -------------------------------------------------------------------
+
+// The nearest collider the ray enters; ties go to the one created first.
+bool nearestRay(const Impl& w, const Filter& filter, const Vec3& from, const Vec3& dir, float length, RawHit& best) {
+    best.collider = kNone;
+    w.sweepLeaves(from, dir, length, Vec3(0), Vec3(0), filter.mask, filter.includeTriggers, [&](std::uint32_t index) {
+        if (!filter.accept(index)) return;
+        float fraction;
+        Vec3 normal;
+        if (!w.rayCollider(index, from, dir, length, fraction, normal)) return;
+        if (best.collider != kNone &&
+            (fraction > best.fraction ||
+             (fraction == best.fraction && w.colliders.items[index].sequence > w.colliders.items[best.collider].sequence)))
+            return;
+        best = {index, fraction, normal, {}};
+    });
+    return best.collider != kNone;
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-    const Filter& filter;
-    btVector3 origin;
-    std::uint32_t collider = kNone;
-    Vec3 normal{0};
-    ClosestRay(const Filter& f, const btVector3& from) : filter(f), origin(from) { m_flags = kRayFlags; }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptProxy(proxy);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-        std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
-        if (index == kNone || rayStartsInside(filter.w, r.m_collisionObject, index, origin))
-            return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        collider = index;
-        normal = worldNormal(r.m_collisionObject, r.m_hitNormalLocal, inWorld);
-        return r.m_hitFraction;
-    }
-};
-
-struct AllRays : btCollisionWorld::RayResultCallback {
-    const Filter& filter;
-    std::vector<RawHit>& hits;
-    btVector3 origin;
-    AllRays(const Filter& f, std::vector<RawHit>& h, const btVector3& from) : filter(f), hits(h), origin(from) {
-        m_flags = kRayFlags;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptProxy(proxy);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
-        std::uint32_t index = filter.accept(r.m_collisionObject, childOf(r.m_localShapeInfo));
-        if (index != kNone && !rayStartsInside(filter.w, r.m_collisionObject, index, origin)) {
-            m_collisionObject = r.m_collisionObject;
-            hits.push_back({index, r.m_hitFraction, worldNormal(r.m_collisionObject, r.m_hitNormalLocal, inWorld), {}});
-        }
-        return m_closestHitFraction;
-    }
-};
+void allRays(const Impl& w, const Filter& filter, const Vec3& from, const Vec3& dir, float length,
+             std::vector<RawHit>& hits) {
+    w.sweepLeaves(from, dir, length, Vec3(0), Vec3(0), filter.mask, filter.includeTriggers, [&](std::uint32_t index) {
+        if (!filter.accept(index)) return;
+        float fraction;
+        Vec3 normal;
+        if (w.rayCollider(index, from, dir, length, fraction, normal)) hits.push_back({index, fraction, normal, {}});
+    });
+}
 
 // Keeps the nearest hit of each collider, sorted nearest first (ties by creation).
 void sortUnique(const Impl& w, std::vector<RawHit>& hits) {
@@ -214,6 +183,13 @@ bool touchesCollider(const Impl& w, const btConvexShape& query, const btTransfor
         static_cast<const btConcaveShape*>(c.btShape.get())->processAllTriangles(&cb, mn - pad, mx + pad);
         return cb.touching;
     }
+    if (query.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // A sphere against a box, sphere or capsule: the distance of its centre.
+        float distance;
+        Vec3 nearest;
+        if (w.pointDistance(index, toVec(qt.getOrigin()), distance, nearest))
+            return distance - static_cast<const btSphereShape&>(query).getRadius() <= tolerance;
+    }
     return convexGap(query, qt, *static_cast<const btConvexShape*>(c.btShape.get()), t) <= tolerance;
 }
 
@@ -221,44 +197,32 @@ bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& 
     return touchesCollider(w, query, qt, index, -kStartOverlapTolerance);
 }
 
-struct OverlapCollector : btBroadphaseAabbCallback {
-    const Filter& filter;
-    Impl& w;
-    const btConvexShape& query;
-    const btTransform& queryTransform;
-    OverlapCollector(const Filter& f, Impl& impl, const btConvexShape& q, const btTransform& qt)
-        : filter(f), w(impl), query(q), queryTransform(qt) {}
-    void consider(std::uint32_t index) {
-        if (index == kNone || w.queryStamps[index] == w.queryStamp) return;
-        w.queryStamps[index] = w.queryStamp;
-        if (touchesCollider(w, query, queryTransform, index, kTouchTolerance)) w.queryFound.push_back(index);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (!filter.acceptProxy(proxy)) return true;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex2() == kBodyObject) {
-            const btCompoundShape& compound = *w.bodies.items[static_cast<std::size_t>(o->getUserIndex())].compound;
-            for (int i = 0; i < compound.getNumChildShapes(); ++i) consider(filter.accept(o, i));
-        } else {
-            consider(filter.accept(o, -1));
-        }
-        return true;
-    }
-};
+}  // namespace
+
+bool PhysicsWorld::Impl::collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const {
+    const ColliderRecord& ca = colliders.items[a];
+    const ColliderRecord& cb = colliders.items[b];
+    if (ca.shape != ColliderShape::Mesh)
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(ca.btShape.get()), colliderWorldTransform(ca), b,
+                               tolerance);
+    if (cb.shape != ColliderShape::Mesh)
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(cb.btShape.get()), colliderWorldTransform(cb), a,
+                               tolerance);
+    return false;  // two meshes: static geometry never meets itself
+}
+
+namespace {
 
 // Runs an overlap of `shape` at `transform`; the colliders land in queryFound, in creation order.
 void overlap(Impl& w, const btConvexShape& shape, const btTransform& transform, const Filter& filter) {
-    if (w.queryStamps.size() < w.colliders.items.size()) w.queryStamps.resize(w.colliders.items.size(), 0);
-    if (++w.queryStamp == 0) {
-        std::fill(w.queryStamps.begin(), w.queryStamps.end(), 0);
-        w.queryStamp = 1;
-    }
     w.queryFound.clear();
     btVector3 mn, mx;
     shape.getAabb(transform, mn, mx);
-    btVector3 pad(kTouchTolerance, kTouchTolerance, kTouchTolerance);
-    OverlapCollector collector(filter, w, shape, transform);
-    w.broadphase->aabbTest(mn - pad, mx + pad, collector);
+    const Vec3 pad(kTouchTolerance);
+    w.boundsLeaves(toVec(mn) - pad, toVec(mx) + pad, filter.mask, filter.includeTriggers, [&](std::uint32_t index) {
+        if (filter.accept(index) && touchesCollider(w, shape, transform, index, kTouchTolerance))
+            w.queryFound.push_back(index);
+    });
     std::sort(w.queryFound.begin(), w.queryFound.end(), [&](std::uint32_t a, std::uint32_t b) {
         return w.colliders.items[a].sequence < w.colliders.items[b].sequence;
     });
@@ -283,7 +247,7 @@ btVector3 queryHalfExtents(const Vec3& halfExtents) { return toBt(glm::max(glm::
 
 // ---- Sphere sweeps ----------------------------------------------------------
 
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+struct SweepCallback : SweepSink {
     const Filter& filter;
     Impl& w;
     const btConvexShape& shape;  // the sphere, at the cast's origin
@@ -299,9 +263,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     SweepCallback(const Filter& f, Impl& impl, const btConvexShape& s, const btTransform& from, const Vec3& d,
                   std::vector<RawHit>* a)
         : filter(f), w(impl), shape(s), start(from), all(a), dir(d) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptProxy(proxy);
-    }
     bool startedInside(std::uint32_t index) {
         for (std::size_t i = 0; i < cached; ++i)
             if (cache[i].first == index) return cache[i].second;
@@ -309,9 +270,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         if (cached < cache.size()) cache[cached++] = {index, inside};
         return inside;
     }
+    bool wants(std::uint32_t index) const override { return filter.accept(index); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-        std::uint32_t index = filter.accept(r.m_hitCollisionObject, childOf(r.m_localShapeInfo));
-        if (index == kNone || startedInside(index)) return m_closestHitFraction;
+        std::uint32_t index = current;
+        if (!startKnown && startedInside(index)) return m_closestHitFraction;
         // Like rays, casts meet only the front faces of meshes.
         if (w.colliders.items[index].shape == ColliderShape::Mesh && r.m_localShapeInfo &&
             glm::dot(w.meshFaceNormal(index, r.m_localShapeInfo->m_triangleIndex), dir) >= 0)
@@ -321,6 +283,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             all->push_back({index, r.m_hitFraction, n, toVec(r.m_hitPointLocal)});
             return m_closestHitFraction;
         }
+        if (collider != kNone && r.m_hitFraction == m_closestHitFraction &&
+            w.colliders.items[index].sequence > w.colliders.items[collider].sequence)
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         collider = index;
         normal = n;
@@ -340,11 +305,10 @@ bool PhysicsWorld::rayCast(const Ray& ray, RaycastHit& hit, float maxDistance, s
     float length;
     if (dir == Vec3(0) || !queryLength(w, ray.origin, dir, maxDistance, 0, length)) return false;
     Filter filter{w, mask, triggers == QueryTriggers::Include};
-    ClosestRay cb(filter, toBt(ray.origin));
-    w.world->rayTest(toBt(ray.origin), toBt(ray.origin + dir * length), cb);
-    if (cb.collider == kNone) return false;
-    float distance = cb.m_closestHitFraction * length;
-    fillHit(w, cb.collider, ray.origin + dir * distance, cb.normal, distance, hit);
+    RawHit best;
+    if (!nearestRay(w, filter, ray.origin, dir, length, best)) return false;
+    float distance = best.fraction * length;
+    fillHit(w, best.collider, ray.origin + dir * distance, best.normal, distance, hit);
     return true;
 }
 
@@ -358,8 +322,7 @@ std::size_t PhysicsWorld::rayCastAll(const Ray& ray, std::vector<RaycastHit>& ou
     Filter filter{w, mask, triggers == QueryTriggers::Include};
     std::vector<RawHit>& raw = w.rawHits;
     raw.clear();
-    AllRays cb(filter, raw, toBt(ray.origin));
-    w.world->rayTest(toBt(ray.origin), toBt(ray.origin + dir * length), cb);
+    allRays(w, filter, ray.origin, dir, length, raw);
     sortUnique(w, raw);
     for (const RawHit& r : raw) {
         RaycastHit& h = out.emplace_back();
@@ -393,7 +356,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     btSphereShape shape(std::max(radius, 1e-4f));
     Filter filter{w, mask, triggers == QueryTriggers::Include};
     SweepCallback cb(filter, w, shape, toBt(origin, identityQuat()), dir, nullptr);
-    w.world->convexSweepTest(&shape, toBt(origin, identityQuat()), toBt(origin + dir * length, identityQuat()), cb);
+    w.convexSweep(shape, origin, dir, length, mask, filter.includeTriggers, cb);
     if (cb.collider == kNone) return false;
     fillHit(w, cb.collider, cb.point, cb.normal, cb.m_closestHitFraction * length, hit);
     return true;
@@ -412,7 +375,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     Filter filter{w, mask, triggers == QueryTriggers::Include};
     std::vector<RawHit> raw;
     SweepCallback cb(filter, w, shape, toBt(origin, identityQuat()), dir, &raw);
-    w.world->convexSweepTest(&shape, toBt(origin, identityQuat()), toBt(origin + dir * length, identityQuat()), cb);
+    w.convexSweep(shape, origin, dir, length, mask, filter.includeTriggers, cb);
     sortUnique(w, raw);
     for (const RawHit& r : raw) fillHit(w, r.collider, r.point, r.normal, r.fraction * length, out.emplace_back());
     return out;

@@ -29,6 +29,18 @@ using JointHandle = PhysicsHandle<struct JointTag>;
 // ---- Layers and query options -----------------------------------------------
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
+// The kinds of colliders a query with this mask can meet: bit layer * 2 for
+// solid colliders, layer * 2 + 1 for triggers.
+inline constexpr std::uint64_t colliderKinds(std::uint32_t layerMask, bool triggers) {
+    std::uint64_t x = layerMask;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x << 2)) & 0x3333333333333333ull;
+    x = (x | (x << 1)) & 0x5555555555555555ull;
+    return triggers ? x | (x << 1) : x;
+}
+
 inline constexpr std::uint32_t layerBit(int layer) {
     return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
 }
@@ -56,8 +68,10 @@ struct ColliderDesc {
     int layer = 0;         // 0..31
     bool trigger = false;
     bool enabled = true;
-    // Someone takes this collider's contact calls; see PhysicsWorld::setColliderListening.
-    bool listening = true;
+    // What the collider is (bits the caller gives meaning, such as its tag)
+    // and what its listeners hear; see PhysicsWorld::setColliderHearing.
+    std::uint64_t marks = 1;
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
 
     // World pose of a static collider.
@@ -117,7 +131,8 @@ struct MoverDesc {
     float minMoveDistance = 0.001f;
     int layer = 0;
     std::uint32_t collisionMask = kAllLayers;  // layers that block it
-    bool listening = true;                     // as ColliderDesc::listening
+    std::uint64_t marks = 1;                   // as ColliderDesc
+    std::uint64_t hears = ~std::uint64_t(0);
     std::uint64_t userData = 0;
 };
 

@@ -11,7 +11,7 @@ using namespace PhysicsDetail;
 
 namespace {
 
-
+constexpr float kBroadphaseMargin = 0.5f;
 
 }  // namespace
 
@@ -26,6 +26,10 @@ PhysicsWorld::Impl::Impl() {
     // Static colliders keep their bounds until they are moved; only active
     // objects need a refresh every step.
     world->setForceUpdateAllAabbs(false);
+    // Broadphase leaves grown well past a step's travel: a walking character
+    // re-enters the tree (and looks for new neighbours) a few times a second,
+    // not every step. Pairs stay exact: contacts come from the narrow phase.
+    gDbvtMargin = kBroadphaseMargin;
     pairFilter.impl = this;
     world->getPairCache()->setOverlapFilterCallback(&pairFilter);
 }
@@ -65,8 +69,7 @@ void PhysicsWorld::step(float fixedDt) {
         if (b.kinematic) {
             b.stepVelocity = toVec(b.rigid->getLinearVelocity());
         } else if (b.rigid->isActive()) {
-            // Bullet refreshes bounds before its next step; queries in between need them now.
-            w.world->updateSingleAabb(b.rigid.get());
+            // Its triggers and query leaves follow it (queries come before the next step).
             w.syncBodyTriggers(i);
         }
     }

@@ -13,6 +13,7 @@
 
 #include "platform/physics/physics_types.hpp"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,11 +65,26 @@ public:
     bool setColliderEnabled(ColliderHandle collider, bool enabled);
     bool setColliderTrigger(ColliderHandle collider, bool trigger);
     bool setColliderLayer(ColliderHandle collider, int layer);
-    // Trigger pairs form only where at least one of the two colliders listens
-    // (someone takes its contact calls); every collider listens until told
-    // otherwise. Solid pairs always form: they push bodies apart.
-    bool setColliderListening(ColliderHandle collider, bool listening);
-    bool isListening(ColliderHandle collider) const;
+    // Trigger pairs form only where one collider hears what the other is: a
+    // collider's marks are bits the caller gives meaning (its tag, say), and
+    // it hears the marks its listeners care about (0: it has none; every
+    // collider hears everything until told otherwise). Solid pairs always
+    // form: they push bodies apart.
+    bool setColliderHearing(ColliderHandle collider, std::uint64_t marksHeard);
+    bool setColliderMarks(ColliderHandle collider, std::uint64_t marks);
+    std::uint64_t hearing(ColliderHandle collider) const;
+    bool setColliderListening(ColliderHandle collider, bool listening) {
+        return setColliderHearing(collider, listening ? ~std::uint64_t(0) : 0);
+    }
+    bool isListening(ColliderHandle collider) const { return hearing(collider) != 0; }
+    // Asked, when two single colliders (a trigger among them, not the solid
+    // part of a body) begin to overlap, whether anyone cares about their
+    // contact; false keeps the pair from forming. The answer should rest on
+    // what stays put (tags, layers, components): it is asked again when the
+    // overlap begins anew, or after refreshPairs.
+    void setTriggerInterest(std::function<bool(std::uint64_t userDataA, std::uint64_t userDataB)> interest);
+    // Lets the broadphase decide about the collider's pairs again.
+    bool refreshPairs(ColliderHandle collider);
     bool setColliderUserData(ColliderHandle collider, std::uint64_t userData);
     bool setColliderCenter(ColliderHandle collider, const Vec3& center);
     bool setBoxSize(ColliderHandle collider, const Vec3& size);
@@ -213,8 +229,10 @@ public:
     // ---- Contacts of the last step ------------------------------------------
     // Order: trigger enter, stay, exit, then collision enter, stay, exit; within
     // each kind by the creation order of the pair (a, then b).
-    // A pair counts as touching while Bullet keeps contact points for it (up
-    // to its contact threshold of 0.02 apart). Valid until the next step.
+    // A solid pair counts as touching while Bullet keeps contact points for it
+    // (up to its contact threshold of 0.02 apart); a trigger pair from when
+    // its shapes touch until they are 0.02 apart (trigger events carry no
+    // contact points). Valid until the next step.
     const std::vector<ContactEvent>& contactEvents() const;
     std::span<const ContactPoint> contactPoints(const ContactEvent& event) const;
 

@@ -44,7 +44,10 @@ bool Collider::rendererBounds(Bounds& out) const {
 
 void Collider::setTrigger(bool trigger) {
     isTrigger = trigger;
-    if (PhysicsSystem* s = system(); s && handle_.isSet()) s->world().setColliderTrigger(handle_, trigger);
+    if (PhysicsSystem* s = system(); s && handle_.isSet()) {
+        s->world().setColliderTrigger(handle_, trigger);
+        s->colliderChanged(*this);
+    }
 }
 
 void Collider::setCenter(const Vec3& c) {
@@ -229,7 +232,9 @@ void CapsuleMover::onEnable() { Collider::onEnable(); }
 std::uint8_t CapsuleMover::move(const Vec3& displacement) {
     PhysicsSystem* s = system();
     if (!s || !mover_.isSet() || !isActiveAndEnabled()) return 0;
-    s->syncTransforms();
+    // What can block it (solid colliders), and its own capsule, written to directly perhaps.
+    s->syncTransforms(PhysicsSystem::bucketsFor(kAllLayers, false) |
+                      std::uint64_t(1) << (object().layer() * 2 + (isTrigger ? 1 : 0)));
     PhysicsWorld& w = s->world();
     float dt = time().deltaTime > 0 ? time().deltaTime : 1.0f / 60.0f;
     std::uint8_t flags = w.move(mover_, displacement, dt);

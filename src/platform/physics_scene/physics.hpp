@@ -6,7 +6,9 @@
 #include "platform/physics_scene/colliders.hpp"
 #include "platform/scene.hpp"
 
+#include <array>
 #include <limits>
+#include <memory>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -64,6 +66,8 @@ public:
 
     void physicsStep(float fixedDeltaTime) override;
     void componentAdded(Component& c) override;
+    void objectRetagged(SceneObject& object) override;
+    void objectRelayered(SceneObject& object) override;
 
     // ---- Component registration ---------------------------------------------------
     void add(Collider& c);
@@ -72,8 +76,15 @@ public:
     void remove(RigidBody& b, bool destroy);
     // Pushes the transforms that moved since the last sync into the world: only
     // those (their transforms queue themselves), so it costs nothing when
-    // nothing moved. Every query calls it first and sees the world as it is.
-    void syncTransforms();
+    // nothing moved; and only those of the kinds of colliders asked for (bit
+    // layer * 2 + trigger, see bucketsFor). Every query asks for what it can
+    // meet and sees that as it is: a probe of the environment leaves the
+    // characters' moving hit volumes alone until a step or a query that can
+    // hit them.
+    void syncTransforms(std::uint64_t buckets = ~std::uint64_t(0));
+    static std::uint64_t bucketsFor(std::uint32_t layerMask, bool triggers);
+    // Its trigger flag changed.
+    void colliderChanged(Collider& c);
     Collider* colliderFor(std::uint64_t userData) const;
     RigidBody* bodyFor(BodyHandle body) const;
     // A component that takes contact calls joined an object: its colliders (and
@@ -94,11 +105,20 @@ private:
     static void delist(std::vector<T*>& list, T& item);
     void watch(Transform& t, Collider* c, RigidBody* b);
     void unwatch(Transform& t, Collider* c, RigidBody* b);
+    // Files the transform under the one kind of collider that moves with it, or
+    // under the mixed list that every sync takes.
+    void rebucket(Transform& t);
     void syncCollider(Collider& c);
     void syncBody(RigidBody& b);
     void attach(Collider& c, RigidBody& b);
     void detach(Collider& c);
-    bool listens(const Collider& c) const;
+    // The marks of the tags its listeners hear (0: none listens; all: any tag).
+    std::uint64_t hearing(const Collider& c) const;
+    // A tag as one bit of a collider's marks (tags past the 63rd share the last).
+    static std::uint64_t markOf(std::string_view tag);
+    void hearMore(Collider& c);
+    // Whether a listener of `own` (its object's, or its body's) hears `other`.
+    bool hears(const Collider& own, const Collider& other) const;
     void dispatch(const ContactEvent& e);
     void endPair(ColliderHandle a, ColliderHandle b, bool trigger);
     void deliverTrigger(Collider& self, Collider& other, ContactKind kind);
@@ -109,9 +129,12 @@ private:
     // Registered components; each knows its slot, so removal is O(1).
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
-    TransformWatchList moved_;
+    static constexpr std::size_t kMixed = 64;
+    std::array<TransformWatchList, kMixed + 1> moved_;
     std::vector<Transform*> movedScratch_;
-    std::unordered_map<const Transform*, Mirrored> mirrored_;
+    // Owned here; each watched transform points at its record.
+    std::unordered_map<const Transform*, std::unique_ptr<Mirrored>> mirrored_;
+    static Mirrored* mirroredAt(const Transform& t) { return static_cast<Mirrored*>(t.watchRecord()); }
 
     // Touching pairs, by their first and by their second collider: a removed
     // collider finds its pairs without a scan.

@@ -6,6 +6,8 @@
 #include "platform/scene_object.hpp"
 
 #include <algorithm>
+#include <map>
+#include <bit>
 #include <nlohmann/json.hpp>
 
 namespace Halvenmark::Fennick::Platform {
@@ -18,6 +20,11 @@ std::uint64_t PhysicsSystem::userDataOf(const Object& o) {
 }
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    world_.setTriggerInterest([this](std::uint64_t a, std::uint64_t b) {
+        Collider* ca = colliderFor(a);
+        Collider* cb = colliderFor(b);
+        return !ca || !cb || hears(*ca, *cb) || hears(*cb, *ca);
+    });
     // A level may set its own gravity: {"settings": {"physics": {"gravity": [0, -9.81, 0]}}}.
     const auto& settings = scene.settings();
     auto p = settings.find("physics");
@@ -42,14 +49,16 @@ PhysicsSystem::~PhysicsSystem() {
     for (RigidBody* b : bodies_) b->handle_ = {};
 }
 
+// The world's records carry the handle of the component that made them, so
+// the live object behind one is of that type (a stale handle resolves to none).
 Collider* PhysicsSystem::colliderFor(std::uint64_t userData) const {
     Handle h{static_cast<std::uint32_t>(userData >> 32), static_cast<std::uint32_t>(userData)};
-    return dynamic_cast<Collider*>(HandleTable::instance().resolve(h));
+    return static_cast<Collider*>(HandleTable::instance().resolve(h));
 }
 
 RigidBody* PhysicsSystem::bodyFor(BodyHandle body) const {
     if (!body.isSet()) return nullptr;
-    return dynamic_cast<RigidBody*>(HandleTable::instance().resolve(
+    return static_cast<RigidBody*>(HandleTable::instance().resolve(
         Handle{static_cast<std::uint32_t>(world_.bodyUserData(body) >> 32),
                static_cast<std::uint32_t>(world_.bodyUserData(body))}));
 }
@@ -71,48 +80,118 @@ void PhysicsSystem::delist(std::vector<T*>& list, T& item) {
     list.pop_back();
 }
 
+namespace {
+int bucketOf(const Collider& c) { return c.object().layer() * 2 + (c.isTrigger ? 1 : 0); }
+}  // namespace
+
+std::uint64_t PhysicsSystem::bucketsFor(std::uint32_t layerMask, bool triggers) {
+    return colliderKinds(layerMask, triggers);
+}
+
 void PhysicsSystem::watch(Transform& t, Collider* c, RigidBody* b) {
-    Mirrored& m = mirrored_[&t];
-    if (c) m.colliders.push_back(c);
-    if (b) m.body = b;
-    t.watch(moved_);
+    std::unique_ptr<Mirrored>& slot = mirrored_[&t];
+    if (!slot) slot = std::make_unique<Mirrored>();
+    if (c) slot->colliders.push_back(c);
+    if (b) slot->body = b;
+    t.watch(t.watchList() ? *t.watchList() : moved_[kMixed], slot.get());
+    rebucket(t);
 }
 
 void PhysicsSystem::unwatch(Transform& t, Collider* c, RigidBody* b) {
     auto it = mirrored_.find(&t);
     if (it == mirrored_.end()) return;
-    Mirrored& m = it->second;
+    Mirrored& m = *it->second;
     if (c) m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
     if (b && m.body == b) m.body = nullptr;
+    if (t.watchList()) t.unwatch(*t.watchList());
     if (!m.body && m.colliders.empty()) mirrored_.erase(it);
-    t.unwatch(moved_);
+    else rebucket(t);
 }
 
-bool PhysicsSystem::listens(const Collider& c) const {
-    auto hears = [](const SceneObject& o) {
-        for (const auto& comp : o.components())
-            if (comp->type().hooks & HookTrigger) return true;
-        return false;
+void PhysicsSystem::rebucket(Transform& t) {
+    Mirrored* m = mirroredAt(t);
+    if (!m || !t.watchList()) return;
+    std::uint64_t kinds = 0;
+    for (const Collider* c : m->colliders) kinds |= std::uint64_t(1) << bucketOf(*c);
+    if (m->body)
+        for (const Collider* c : m->body->attached_) kinds |= std::uint64_t(1) << bucketOf(*c);
+    // One kind: its own list. Several, or a body alone: the list every sync takes.
+    const bool single = kinds != 0 && (kinds & (kinds - 1)) == 0;
+    t.moveWatch(moved_[single ? static_cast<std::size_t>(std::countr_zero(kinds)) : kMixed]);
+}
+
+void PhysicsSystem::colliderChanged(Collider& c) {
+    rebucket(c.transform());
+    if (c.body_) rebucket(c.body_->transform());
+}
+
+void PhysicsSystem::objectRelayered(SceneObject& object) {
+    // Brought over at once: queries of the old layer and of the new see it where it now is.
+    Mirrored* m = mirroredAt(object.transform());
+    if (!m) return;
+    for (Collider* c : m->colliders) {
+        if (c->handle_.isSet()) syncCollider(*c);
+        if (c->body_ && &c->body_->object() != &object) rebucket(c->body_->transform());
+    }
+    rebucket(object.transform());
+}
+
+std::uint64_t PhysicsSystem::markOf(std::string_view tag) {
+    static std::map<std::string, int, std::less<>> bits;
+    auto it = bits.find(tag);
+    if (it == bits.end()) it = bits.emplace(std::string(tag), std::min<int>(static_cast<int>(bits.size()), 63)).first;
+    return std::uint64_t(1) << it->second;
+}
+
+std::uint64_t PhysicsSystem::hearing(const Collider& c) const {
+    std::uint64_t heard = 0;
+    auto listenersOf = [&](const SceneObject& o) {
+        for (const auto& comp : o.components()) {
+            if (!(comp->type().hooks & HookTrigger)) continue;
+            const Component::TriggerTags tags = comp->triggerTags();
+            if (tags.any) heard = ~std::uint64_t(0);
+            for (std::string_view t : tags.tags) heard |= markOf(t);
+        }
     };
-    if (hears(c.object())) return true;
-    RigidBody* b = c.body_;
-    return b && &b->object() != &c.object() && hears(b->object());
+    listenersOf(c.object());
+    if (RigidBody* b = c.body_; b && &b->object() != &c.object()) listenersOf(b->object());
+    return heard;
+}
+
+void PhysicsSystem::hearMore(Collider& c) {
+    // A collider keeps what it heard once; a listener that goes only costs pairs.
+    if (!c.handle_.isSet()) return;
+    const std::uint64_t now = world_.hearing(c.handle_), heard = hearing(c);
+    if (heard & ~now) world_.setColliderHearing(c.handle_, now | heard);
 }
 
 void PhysicsSystem::listenerAdded(SceneObject& object) {
-    // A collider keeps listening once it has; a listener that goes only costs pairs.
-    auto refresh = [&](Collider& c) {
-        if (c.handle_.isSet() && !world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
-    };
-    auto it = mirrored_.find(&object.transform());
-    if (it == mirrored_.end()) return;
-    for (Collider* c : it->second.colliders) refresh(*c);
-    if (RigidBody* b = it->second.body)
-        for (Collider* c : b->attached_) refresh(*c);
+    Mirrored* m = mirroredAt(object.transform());
+    if (!m) return;
+    for (Collider* c : m->colliders) hearMore(*c);
+    if (RigidBody* b = m->body)
+        for (Collider* c : b->attached_) hearMore(*c);
 }
 
 void PhysicsSystem::componentAdded(Component& c) {
     if (c.type().hooks & HookTrigger) listenerAdded(c.object());
+}
+
+bool PhysicsSystem::hears(const Collider& own, const Collider& other) const {
+    auto any = [&](const SceneObject& o) {
+        for (const auto& comp : o.components())
+            if ((comp->type().hooks & HookTrigger) && comp->hearsTrigger(own, other)) return true;
+        return false;
+    };
+    if (any(own.object())) return true;
+    RigidBody* b = own.body_;
+    return b && &b->object() != &own.object() && any(b->object());
+}
+
+void PhysicsSystem::objectRetagged(SceneObject& object) {
+    if (Mirrored* m = mirroredAt(object.transform()))
+        for (Collider* c : m->colliders)
+            if (c->handle_.isSet()) world_.setColliderMarks(c->handle_, markOf(object.tag()));
 }
 
 void PhysicsSystem::add(Collider& c) {
@@ -124,7 +203,8 @@ void PhysicsSystem::add(Collider& c) {
         d.scale = t.lossyScale();
         d.layer = c.object().layer();
         d.trigger = c.isTrigger;
-        d.listening = listens(c);
+        d.marks = markOf(c.object().tag());
+        d.hears = hearing(c);
         d.userData = userDataOf(c);
         if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
             MoverDesc m;
@@ -139,7 +219,8 @@ void PhysicsSystem::add(Collider& c) {
             m.layer = c.object().layer();
             // Movers are blocked by the environment, not by characters' own volumes.
             m.collisionMask = kAllLayers;
-            m.listening = d.listening;
+            m.marks = d.marks;
+            m.hears = d.hears;
             m.userData = d.userData;
             std::string error;
             mover->mover_ = world_.createMover(m, &error);
@@ -177,14 +258,16 @@ void PhysicsSystem::attach(Collider& c, RigidBody& b) {
     if (!world_.attachCollider(c.handle_, b.handle_, localPos, localRot)) return;
     c.body_ = &b;
     b.attached_.push_back(&c);
-    if (!world_.isListening(c.handle_) && listens(c)) world_.setColliderListening(c.handle_, true);
+    rebucket(b.transform());
+    hearMore(c);
 }
 
 void PhysicsSystem::detach(Collider& c) {
     if (!c.body_) return;
-    auto& list = c.body_->attached_;
-    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    RigidBody& b = *c.body_;
+    b.attached_.erase(std::remove(b.attached_.begin(), b.attached_.end(), &c), b.attached_.end());
     c.body_ = nullptr;
+    rebucket(b.transform());
 }
 
 void PhysicsSystem::remove(Collider& c, bool destroy) {
@@ -258,6 +341,7 @@ void PhysicsSystem::remove(RigidBody& b, bool destroy) {
     (void)destroy;
     delist(bodies_, b);
     unwatch(b.transform(), nullptr, &b);
+    for (Collider* c : attached) rebucket(c->transform());
     for (Collider* c : attached)
         if (c->isActiveAndEnabled()) syncCollider(*c);
 }
@@ -268,6 +352,8 @@ void PhysicsSystem::syncCollider(Collider& c) {
     int layer = c.object().layer();
     if (layer != c.syncLayer) {
         world_.setColliderLayer(c.handle_, layer);
+        // Who hears it may rest on its layer.
+        if (c.syncLayer >= 0) world_.refreshPairs(c.handle_);
         c.syncLayer = layer;
     }
     const Transform& t = c.transform();
@@ -291,22 +377,24 @@ void PhysicsSystem::syncBody(RigidBody& b) {
     world_.setBodyPose(b.handle_, t.position(), t.rotation());
 }
 
-void PhysicsSystem::syncTransforms() {
-    if (moved_.empty()) return;
-    moved_.take(movedScratch_);
+void PhysicsSystem::syncTransforms(std::uint64_t buckets) {
+    movedScratch_.clear();
+    if (!moved_[kMixed].empty()) moved_[kMixed].take(movedScratch_);
+    for (std::uint64_t rest = buckets; rest; rest &= rest - 1) {
+        TransformWatchList& list = moved_[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (!list.empty()) list.take(movedScratch_);
+    }
+    if (movedScratch_.empty()) return;
     // Bodies first: a collider on a child object is placed relative to its body's new pose.
     for (Transform* t : movedScratch_) {
         // Reading the pose also settles the transform, so its next change queues it again.
         t->changeStamp();
-        auto it = mirrored_.find(t);
-        if (it != mirrored_.end() && it->second.body) syncBody(*it->second.body);
+        if (Mirrored* m = mirroredAt(*t); m && m->body) syncBody(*m->body);
     }
-    for (Transform* t : movedScratch_) {
-        auto it = mirrored_.find(t);
-        if (it == mirrored_.end()) continue;
-        for (Collider* c : it->second.colliders)
-            if (c->isActiveAndEnabled()) syncCollider(*c);
-    }
+    for (Transform* t : movedScratch_)
+        if (Mirrored* m = mirroredAt(*t))
+            for (Collider* c : m->colliders)
+                if (c->isActiveAndEnabled()) syncCollider(*c);
 }
 
 void PhysicsSystem::physicsStep(float fixedDeltaTime) {
@@ -460,12 +548,15 @@ RaycastHitInfo convert(PhysicsSystem& s, const RaycastHit& h) {
 }
 
 std::uint32_t maskOf(int mask) { return static_cast<std::uint32_t>(mask); }
+std::uint64_t bucketsOf(int mask, QueryTriggers triggers) {
+    return PhysicsSystem::bucketsFor(maskOf(mask), triggers == QueryTriggers::Include);
+}
 }  // namespace
 
 bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit, float maxDistance,
                       int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().rayCast({origin, direction}, h, maxDistance, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -481,7 +572,7 @@ bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, f
 RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance,
                                    int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHitList out;
     for (const RaycastHit& h : s.world().rayCastAll({origin, direction}, maxDistance, maskOf(mask), triggers))
         out.push_back(convert(s, h));
@@ -491,7 +582,7 @@ RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3&
 bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHitInfo& hit, int mask,
                        QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().lineCast(from, to, h, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -501,7 +592,7 @@ bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHi
 bool Physics::sphereCast(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, RaycastHitInfo& hit,
                          float maxDistance, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHit h;
     if (!s.world().sphereCast(origin, radius, direction, h, maxDistance, maskOf(mask), triggers)) return false;
     hit = convert(s, h);
@@ -511,7 +602,7 @@ bool Physics::sphereCast(Scene& scene, const Vec3& origin, float radius, const V
 std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, int mask,
                                               QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     std::vector<Collider*> out;
     for (ColliderHandle h : s.world().overlapSphere(centre, radius, maskOf(mask), triggers))
         if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
@@ -521,7 +612,7 @@ std::vector<Collider*> Physics::overlapSphere(Scene& scene, const Vec3& centre, 
 std::size_t Physics::overlapSphere(Scene& scene, const Vec3& centre, float radius, std::span<Collider*> out, int mask,
                                    QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     thread_local std::vector<ColliderHandle> handles;
     handles.resize(out.size());
     std::size_t n = s.world().overlapSphere(centre, radius, handles, maskOf(mask), triggers);
@@ -534,7 +625,7 @@ std::size_t Physics::overlapSphere(Scene& scene, const Vec3& centre, float radiu
 std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents,
                                            const Quat& rotation, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     std::vector<Collider*> out;
     for (ColliderHandle h : s.world().overlapBox(centre, halfExtents, rotation, maskOf(mask), triggers))
         if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
@@ -543,7 +634,7 @@ std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, con
 
 bool Physics::checkSphere(Scene& scene, const Vec3& centre, float radius, int mask, QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms();
+    s.syncTransforms(bucketsOf(mask, triggers));
     return s.world().checkSphere(centre, radius, maskOf(mask), triggers);
 }
 

@@ -40,6 +40,7 @@ class SpriteImage;
 // directly (setPosition, setLocalPosition) moves `anchoredPosition` with it.
 class RectangleTransform : public Transform {
 public:
+    RectangleTransform() { notifyChanges = true; }
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};

@@ -114,7 +114,7 @@ SceneObject* pointerTarget(const Graphic& hit) {
 
 void updateInterface(Scene& scene) {
     Canvas::updateLayout(scene);
-    for (Component* c : scene.components())
+    for (Component* c : UiTraits::interfaceComponents(scene))
         if (UiTraits::is(*c, UiTraits::SelectableRole)) static_cast<Selectable*>(c)->applyTransition();
 }
 

@@ -202,7 +202,7 @@ const Camera* Canvas::eventCamera() const {
 
 std::vector<Canvas*> Canvas::rootCanvases(const Scene& scene) {
     std::vector<Canvas*> roots;
-    for (Component* c : scene.components())
+    for (Component* c : UiTraits::interfaceComponents(scene))
         if (UiTraits::is(*c, UiTraits::CanvasRole) && c->isActiveAndEnabled() && static_cast<Canvas*>(c)->isRootCanvas())
             roots.push_back(static_cast<Canvas*>(c));
     // findObjectsOfType lists in creation order, so stable sorting keeps it within a sorting order.
@@ -248,7 +248,7 @@ void layoutTree(Transform& t, const Rect& parentRect) {
 
 void Canvas::updateLayout(Scene& scene) {
     Vec2 screen = scene.runtime() ? scene.runtime()->input().screenSize() : Vec2(1280, 720);
-    for (Component* component : scene.components()) {
+    for (Component* component : UiTraits::interfaceComponents(scene)) {
         if (!UiTraits::is(*component, UiTraits::CanvasRole)) continue;
         auto* c = static_cast<Canvas*>(component);
         if (!c->isRootCanvas()) continue;

@@ -1,5 +1,6 @@
 #include "platform/ui/ui_traits.hpp"
 
+#include "platform/scene.hpp"
 #include "platform/ui/event_system.hpp"
 
 #include <array>
@@ -46,6 +47,19 @@ std::uint32_t of(const Component& c) {
     if (it == known.end()) it = known.emplace(type, classify(c)).first;
     slot = {type, it->second};
     return it->second;
+}
+
+const std::vector<Component*>& interfaceComponents(const Scene& scene) {
+    // Revisions differ between scenes, so one cached copy serves them all.
+    static std::uint64_t revision = 0;
+    static std::vector<Component*> cached;
+    if (scene.componentsRevision() != revision) {
+        cached.clear();
+        for (Component* c : scene.components())
+            if (of(*c) != 0) cached.push_back(c);
+        revision = scene.componentsRevision();
+    }
+    return cached;
 }
 
 }  // namespace Halvenmark::Fennick::Platform::UiTraits

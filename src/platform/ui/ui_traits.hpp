@@ -32,6 +32,9 @@ enum : std::uint32_t {
 };
 
 std::uint32_t of(const Component& c);
+// The scene's components that play any interface role, in creation order
+// (the passes walk these instead of every component of a crowded scene).
+const std::vector<Component*>& interfaceComponents(const Scene& scene);
 
 inline bool is(const Component& c, std::uint32_t trait) { return (of(c) & trait) != 0; }
 

@@ -335,6 +335,45 @@ TEST(Transform, ChangeStampMovesWithAncestors) {
     EXPECT_NE(c->transform().changeStamp(), s0);
 }
 
+// Writing the pose a transform has changes nothing; a second write before
+// anyone looked is still seen, by it and by what hangs below it.
+TEST(Transform, RepeatedAndUnchangedWritesKeepStampsAndWatchListRight) {
+    Runtime runtime{RuntimeOptions{}};
+    Scene& scene = runtime.newEmptyScene();
+    SceneObject* p = scene.createObject("p");
+    SceneObject* c = scene.createObject("c", &p->transform());
+    TransformWatchList list;
+    c->transform().watch(list);
+    std::vector<Transform*> moved;
+    const auto settled = [&] {
+        moved.clear();
+        list.take(moved);
+        for (Transform* t : moved) t->changeStamp();
+        return moved.size();
+    };
+    p->transform().setPosition({1, 2, 3});
+    p->transform().setRotation(angleAxis(30, kUp));
+    EXPECT_EQ(settled(), 1u);
+    const auto ps = p->transform().changeStamp(), cs = c->transform().changeStamp();
+
+    p->transform().setPosition({1, 2, 3});
+    p->transform().setRotation(angleAxis(30, kUp));
+    p->transform().setLocalScale(Vec3(1));
+    EXPECT_EQ(p->transform().changeStamp(), ps);
+    EXPECT_EQ(c->transform().changeStamp(), cs);
+    EXPECT_EQ(settled(), 0u);
+
+    p->transform().setPosition({4, 0, 0});
+    const auto first = p->transform().localToWorldMatrix();  // p settles; c stays dirty
+    p->transform().setPosition({5, 0, 0});
+    p->transform().setLocalRotation(identityQuat());
+    EXPECT_NE(p->transform().localToWorldMatrix(), first);
+    EXPECT_EQ(settled(), 1u);
+    EXPECT_NEAR(glm::distance(c->transform().position(), Vec3(5, 0, 0)), 0, 1e-6);
+    EXPECT_GT(c->transform().changeStamp(), cs);
+    c->transform().unwatch(list);
+}
+
 FENNICK_COMPONENT(Recorder)
 FENNICK_COMPONENT(FrameOnly)
 FENNICK_COMPONENT(Spawner)

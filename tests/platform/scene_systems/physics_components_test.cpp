@@ -23,9 +23,17 @@ public:
     void add(const char* what, Collider& other) { contacts.push_back(name() + ": " + what + " " + other.name()); }
 };
 
+// Hears only what is tagged "Fire".
+class FireLog : public ContactLog {
+public:
+    bool hearsTrigger(const Collider&, const Collider& other) const override { return other.object().compareTag("Fire"); }
+    TriggerTags triggerTags() const override { return {false, {"Fire"}}; }
+};
+
 }  // namespace
 
 FENNICK_COMPONENT(ContactLog)
+FENNICK_COMPONENT(FireLog)
 
 class PhysicsComponents : public ::testing::Test {
 protected:
@@ -187,6 +195,21 @@ TEST_F(PhysicsComponents, QueriesSeeMovesLayerChangesAndSwitchedOffMovesAtOnce) 
     EXPECT_FALSE(hitAt({4, 2, 0}));
     step(2);
     EXPECT_TRUE(hitAt({-6, 2, 0})) << "steps leave the pose alone";
+
+    // A query that cannot meet a collider leaves it for later; one that can finds it moved.
+    SceneObject* ear = make("Ear", {0, 0, 20});
+    ear->setLayer(8);
+    ear->addComponent<SphereCollider>()->setTrigger(true);
+    ear->addComponent<RigidBody>()->setKinematic(true);
+    ear->transform().setPosition({3, 0, 20});
+    EXPECT_FALSE(hitAt({3, 0, 20}, ~(1 << 8)));
+    EXPECT_TRUE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 8, QueryTriggers::Include));
+    EXPECT_FALSE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 8, QueryTriggers::Ignore));
+    ear->transform().setPosition({6, 0, 20});
+    ear->setLayer(9);  // moved and moved layer while waiting
+    EXPECT_FALSE(Physics::checkSphere(*scene, {6, 0, 20}, 0.1f, 1 << 8));
+    EXPECT_TRUE(Physics::checkSphere(*scene, {6, 0, 20}, 0.1f, 1 << 9));
+    EXPECT_FALSE(Physics::checkSphere(*scene, {3, 0, 20}, 0.1f, 1 << 9));
 }
 
 // A trigger pair forms only when someone takes its calls; a listener that comes later gets them.
@@ -216,6 +239,24 @@ TEST_F(PhysicsComponents, TriggerPairsNeedSomeoneToTell) {
     step(2);
     EXPECT_EQ(count("Rig: trigger enter C"), 1);
     (void)b;
+}
+
+// A pair nobody hears does not form; a new tag makes it heard.
+TEST_F(PhysicsComponents, TriggerPairsFormOnlyWhereTheyAreHeard) {
+    SceneObject* bone = make("Bone", {0, 0, 0});
+    bone->addComponent<SphereCollider>()->setTrigger(true);
+    bone->addComponent<RigidBody>()->setKinematic(true);
+    bone->addComponent<FireLog>();
+    SceneObject* noise = make("Noise", {0.3f, 0, 0});
+    noise->addComponent<SphereCollider>()->setTrigger(true);
+    noise->addComponent<RigidBody>()->setKinematic(true);
+    step(2);
+    EXPECT_TRUE(contacts.empty());
+    EXPECT_TRUE(scene->system<PhysicsSystem>().world().contactEvents().empty()) << "no pair at all";
+    noise->setTag("Fire");
+    step(2);
+    EXPECT_EQ(count("Bone: trigger enter Noise"), 1);
+    EXPECT_EQ(count("Bone: trigger stay Noise"), 1);
 }
 
 TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
