@@ -20,9 +20,9 @@ std::string usage() {
     return "usage: fennick run LEVEL [--frames N] [--dt S] [--seed N] [--input FILE] [--trace FILE]\n"
            "                         [--watch Type.field,...] [--settings DIR] [--mobile] [--adverts-ready]\n"
            "                         [--assets DIR] [--verbose]\n"
-           "       fennick play LEVEL [--frames N] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
+           "       fennick play LEVEL [--frames N] [--dt S] [--screenshot FILE.png] [--input FILE] [--record FILE]\n"
            "                          [--trace FILE] [--watch Type.field,...] [--size WxH] [--settings DIR]\n"
-           "                          [--mobile] [--adverts-ready] [--assets DIR] [--seed N] [--dt S] [--verbose]\n"
+           "                          [--mobile] [--adverts-ready] [--assets DIR] [--seed N] [--verbose]\n"
            "       fennick check FILE... [--assets DIR] [--verbose]\n"
            "       fennick schema [--out FILE]\n"
            "       fennick types [TYPE]\n"
@@ -366,8 +366,12 @@ bool Session::loadLevel() {
 }
 
 void Session::traceFrame() {
+    // The frame's messages are taken either way, so they do not pile up.
     std::vector<P::LogEntry> messages = runtime_->log().takeFrame();
-    if (traceFile_) traceFile_ << trace_->frame(*runtime_, messages).dump() << '\n';
+    if (!traceFile_.is_open()) return;
+    // Text from a damaged file may hold bytes that are not UTF-8: they are
+    // written as U+FFFD rather than stopping the run.
+    traceFile_ << trace_->frame(*runtime_, messages).dump(-1, ' ', false, P::Json::error_handler_t::replace) << '\n';
 }
 
 int Session::finish(long frames) {
@@ -378,7 +382,7 @@ int Session::finish(long frames) {
     if (r.app().quitRequested()) std::cout << "quit requested at frame " << frames << '\n';
     if (terminal_->hidden > 0)
         std::cerr << "fennick: " << terminal_->hidden << " more warnings and errors not shown (--verbose shows all)\n";
-    if (traceFile_) {
+    if (traceFile_.is_open()) {
         traceFile_.flush();
         if (!traceFile_) {
             std::cerr << "fennick: --trace: writing \"" << options_.trace << "\" failed\n";

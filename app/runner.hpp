@@ -26,7 +26,7 @@ struct Options {
     long frames = 600;
     bool framesGiven = false;
     float dt = 1.0f / 60.0f;
-    bool dtGiven = false;  // play: every frame takes `dt`, not the measured time
+    bool dtGiven = false;  // play: fixed frame times instead of the real ones
     std::uint64_t seed = 0;
     std::string input;
     std::string trace;

@@ -175,8 +175,10 @@ int runWindow(const Options& o) {
         const float elapsed = frames == 0 ? o.dt : std::chrono::duration<float>(now - last).count();
         last = now;
         overlay.recordFrameTime(elapsed);
-        // A fixed frame time plays a script exactly as the runner does (same trace, pictures of its moments).
-        const float dt = o.dtGiven ? o.dt : std::clamp(elapsed, 0.0f, kLongestFrame);
+        // With --dt the frames keep the runner's times (and a script's own), so
+        // frame N of a script shows what `run` reaches at frame N.
+        const float dt = o.dtGiven ? (script ? script->frameTime(frame).value_or(o.dt) : o.dt)
+                                   : std::clamp(elapsed, 0.0f, kLongestFrame);
         if (recorder) recorder->record(frame, dt, runtime.input());
         runtime.frame(dt);
         session.traceFrame();

@@ -1,7 +1,7 @@
 # fennick_warnings: the warning set every project target builds with.
 add_library(fennick_warnings INTERFACE)
 target_compile_options(fennick_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual -Wimplicit-fallthrough)
 if(FENNICK_WERROR)
   target_compile_options(fennick_warnings INTERFACE -Werror)

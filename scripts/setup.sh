@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri mesa-utils
   python3-jsonschema
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -6,8 +6,12 @@
 // and the whole frame. `Seen` puts every enemy in front of the player's
 // camera; `Behind` puts them all behind it, where the enemies' animation
 // controllers cull what no logic reads. The player stands still with its
-// own animation off, so the animation phase is the enemies' alone.
+// own animation off, so the animation phase is the enemies' alone; it cannot
+// die, so the enemies keep shooting at it. `AttackStep` times the attack step
+// alone per enemy, with the cover search on (no cover qualifies) or off, and
+// `EnemyShot` one rifle shot: ray, tracer, muzzle flash, damage, hit marker.
 
+#include "ai/enemy_attack.hpp"
 #include "ai/enemy_controller.hpp"
 #include "character/controller.hpp"
 #include "platform/animation_scene/animation_system.hpp"
@@ -82,7 +86,22 @@ void frame(Fight& f, Timing& t) {
     t.total += std::chrono::duration<double>(d - a).count();
 }
 
-std::unique_ptr<Fight> makeFight(int count, bool behind) {
+// The soldier at the origin through a game manager with `ui` as its interface.
+S::Controller* spawnPlayer(P::Runtime& rt, P::Scene& scene, S::ProjectSettings& settings, P::SceneObject& soldier,
+                           P::SceneObject& ui) {
+    P::SceneObject* zone = scene.createObject("Spawn");
+    zone->transform().setLocalScale({0, 1, 0});
+    P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
+    auto* gm = gmObject->addComponent<S::GameManager>();
+    gm->projectSettings = &settings;
+    gm->UIManager = ui.getComponent<S::UIManager>();
+    gm->Characters.push_back({&soldier, zone->addComponent<S::SpawnZone>()});
+    scene.attach({gmObject});
+    rt.frame(kDt);
+    return gm->controllers.empty() ? nullptr : gm->controllers[0].get();
+}
+
+std::unique_ptr<Fight> makeFight(int count, bool behind, bool covers = false) {
     auto f = std::make_unique<Fight>();
     P::RuntimeOptions options;
     options.assetsRoot = std::string(FENNICK_SOURCE_DIR) + "/assets";
@@ -102,6 +121,7 @@ std::unique_ptr<Fight> makeFight(int count, bool behind) {
     e->attackDistancePercent = 100;
     e->peripheralHorizontalAngle = 360;
     e->UseHealthBar = false;
+    e->useCovers = covers;
 
     P::Scene& scene = rt.newEmptyScene("fight");
     f->scene = &scene;
@@ -109,17 +129,8 @@ std::unique_ptr<Fight> makeFight(int count, bool behind) {
     P::SceneObject* ui = store.newDetachedObject("Interface");
     ui->addComponent<S::UIManager>();
     store.attach({ui});
-    P::SceneObject* zone = scene.createObject("Spawn");
-    zone->transform().setLocalScale({0, 1, 0});
-    P::SceneObject* gmObject = scene.newDetachedObject("Game Manager");
-    auto* gm = gmObject->addComponent<S::GameManager>();
-    gm->projectSettings = settings;
-    gm->UIManager = ui->getComponent<S::UIManager>();
-    gm->Characters.push_back({soldier, zone->addComponent<S::SpawnZone>()});
-    scene.attach({gmObject});
-    rt.frame(kDt);
-    if (gm->controllers.empty()) return nullptr;
-    f->player = gm->controllers[0].get();
+    f->player = spawnPlayer(rt, scene, *settings, *soldier, *ui);
+    if (!f->player) return nullptr;
 
     // A wedge of enemies 1.5 apart in front of the player's camera, or behind it.
     int placed = 0;
@@ -144,6 +155,9 @@ std::unique_ptr<Fight> makeFight(int count, bool behind) {
     return f;
 }
 
+// Keeps the player alive however often it is hit.
+void heal(Fight& f) { f.player->PlayerHealth = 1e9f; }
+
 void run(benchmark::State& state, bool behind) {
     const int n = static_cast<int>(state.range(0));
     auto f = makeFight(n, behind);
@@ -154,6 +168,7 @@ void run(benchmark::State& state, bool behind) {
     Timing t;
     std::int64_t frames = 0;
     for (auto _ : state) {
+        heal(*f);
         frame(*f, t);
         ++frames;
     }
@@ -172,7 +187,78 @@ void run(benchmark::State& state, bool behind) {
 void BM_EnemiesSeen(benchmark::State& state) { run(state, false); }
 void BM_EnemiesBehind(benchmark::State& state) { run(state, true); }
 
+// The attack step of every enemy once more after each frame, timed alone.
+void BM_AttackStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool covers = state.range(1) != 0;
+    auto f = makeFight(n, false, covers);
+    if (!f) {
+        state.SkipWithError("the demo templates did not load");
+        return;
+    }
+    Timing t;
+    double step = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        heal(*f);
+        frame(*f, t);
+        const auto a = std::chrono::steady_clock::now();
+        for (S::EnemyController* x : f->enemies)
+            if (x->State == S::AIHelper::EnemyStates::Attack) x->Attack();
+        step += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+        ++frames;
+    }
+    state.counters["attack_step_us_per_enemy"] = step * 1e6 / (static_cast<double>(frames) * n);
+    state.counters["logic_us_per_enemy"] = t.logic * 1e6 / (static_cast<double>(frames) * n);
+}
+
+// One enemy shot at the player ten units away, the player's display showing hit markers.
+void BM_EnemyShot(benchmark::State& state) {
+    P::RuntimeOptions options;
+    options.assetsRoot = std::string(FENNICK_SOURCE_DIR) + "/assets";
+    P::Runtime rt(options);
+    P::LoadError error;
+    auto* settings = rt.assets().load<S::ProjectSettings>("settings/project.json", error);
+    P::SceneObject* soldier = rt.assets().loadTemplate("templates/soldier.json", error);
+    P::SceneObject* enemy = rt.assets().loadTemplate("templates/enemy.json", error);
+    P::SceneObject* ui = rt.assets().loadTemplate("ui/interface.json", error);
+    if (!settings || !soldier || !enemy || !ui) {
+        state.SkipWithError("the demo templates did not load");
+        return;
+    }
+    P::Scene& scene = rt.newEmptyScene("shot");
+    box(scene, "Floor", {0, -0.5f, 0}, {60, 1, 60});
+    S::Controller* player = spawnPlayer(rt, scene, *settings, *soldier, *ui);
+    if (!player) {
+        state.SkipWithError("no player");
+        return;
+    }
+    auto* e = scene.instantiate(*enemy, {0, 0, 10}, P::fromEuler(0, 180, 0))->getComponent<S::EnemyController>();
+    for (int i = 0; i < 150; ++i) rt.frame(kDt);
+    e->setEnabled(false);  // it holds still; the shots are called directly
+    if (e->Players.empty() || e->Attacks.empty()) {
+        state.SkipWithError("the enemy does not know the player");
+        return;
+    }
+    S::AIHelper::EnemyAttack& attack = e->Attacks.front();
+    attack.UseReload = false;
+    double shots = 0;
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        player->PlayerHealth = 100;
+        const auto a = std::chrono::steady_clock::now();
+        e->EnemyAttack->BulletsAttack(attack);
+        shots += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+        ++n;
+        rt.frame(kDt);  // tracers fly and go, markers merge and fade
+    }
+    state.counters["shot_us"] = shots * 1e6 / static_cast<double>(n);
+    state.counters["hits"] = 100 - player->PlayerHealth;
+}
+
 }  // namespace
 
 BENCHMARK(BM_EnemiesSeen)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesBehind)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackStep)->ArgsProduct({{10, 100, 1000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemyShot)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/armed_soldiers.hpp"
 #include "support/counting_allocator.hpp"
 
 #include <memory>
@@ -40,75 +41,22 @@ namespace P = Halvenmark::Fennick::Platform;
 constexpr float kDt = 1.0f / 60;
 
 // A floor, a concrete wall ahead and `count` armed soldiers (one loadout for all).
-struct Range {
-    std::unique_ptr<P::Runtime> runtime;
-    P::Scene* scene = nullptr;
-    std::vector<Controller*> soldiers;
+struct Range : Halvenmark::Fennick::Testing::ArmedSoldiers {
     P::SceneObject* wall = nullptr;
 
-    Range(int count, const std::vector<std::vector<std::string>>& loadout, bool firstPerson) {
-        P::RuntimeOptions options;
-        options.assetsRoot = std::string(FENNICK_SOURCE_DIR) + "/assets";
-        runtime = std::make_unique<P::Runtime>(options);
-        P::AssetDatabase& assets = runtime->assets();
+    Range(int count, const std::vector<std::vector<std::string>>& loadout, bool firstPerson)
+        : ArmedSoldiers(loadout, firstPerson) {
+        block("Floor", {0, -0.5f, 0}, {400, 1, 400});
+        wall = block("Wall", {0, 1.5f, 12}, {400, 6, 1});
         P::LoadError error;
-        auto* settings = assets.load<ProjectSettings>("settings/project.json", error);
-        P::SceneObject* original = assets.loadTemplate("templates/soldier.json", error);
-        if (!settings || !original) return;
-        P::Scene& store = assets.templateStore();
-        P::SceneObject* soldier = store.copyDetached(*original);
-        store.attach({soldier});
-        auto* inventory = soldier->getComponent<InventoryManager>();
-        inventory->slots = {};
-        for (std::size_t s = 0; s < loadout.size(); ++s) {
-            auto& entries = inventory->slots[s].weaponSlotInInspector;
-            entries.clear();
-            for (const std::string& name : loadout[s]) {
-                WeaponsHelper::WeaponSlotInInventory entry;
-                entry.weapon = assets.loadTemplate("templates/weapons/" + name + ".json", error);
-                entries.push_back(entry);
-            }
-        }
-        if (firstPerson) {
-            auto* c = soldier->getComponent<Controller>();
-            c->CameraParameters.activeTP = c->CameraParameters.activeTD = false;
-        }
-        P::SceneObject* ui = store.newDetachedObject("Interface");
-        ui->addComponent<UIManager>();
-        store.attach({ui});
-
-        scene = &runtime->newEmptyScene("range");
-        P::SceneObject* floor = scene->createObject("Floor");
-        floor->transform().setPosition({0, -0.5f, 0});
-        floor->addComponent<P::BoxCollider>()->setSize({400, 1, 400});
-        wall = scene->createObject("Wall");
-        wall->transform().setPosition({0, 1.5f, 12});
-        wall->addComponent<P::BoxCollider>()->setSize({400, 6, 1});
         auto* surface = wall->addComponent<Surface>();
-        surface->Material = assets.load<SurfaceParameters>("surfaces/concrete.json", error);
+        surface->Material = runtime->assets().load<SurfaceParameters>("surfaces/concrete.json", error);
         surface->onCreate();
-
-        P::SceneObject* gmObject = scene->newDetachedObject("Game Manager");
-        auto* gm = gmObject->addComponent<GameManager>();
-        gm->projectSettings = settings;
-        gm->UIManager = ui->getComponent<UIManager>();
-        for (int i = 0; i < count; ++i) {
-            P::SceneObject* zoneObject = scene->createObject("Spawn");
-            zoneObject->transform().setPosition({static_cast<float>(i % 20) * 3 - 30, 0, -static_cast<float>(i / 20) * 3});
-            zoneObject->transform().setLocalScale({0, 1, 0});
-            gm->Characters.push_back({soldier, zoneObject->addComponent<SpawnZone>()});
-        }
-        scene->attach({gmObject});
-        for (int f = 0; f < 240; ++f) frame();  // everyone has taken a weapon
-        for (const auto& c : gm->controllers) {
-            if (!c) continue;
-            c->ActiveCharacter = true;  // all do the work of the player's character
-            soldiers.push_back(c.get());
-        }
-    }
-    void frame() {
-        runtime->frame(kDt);
-        runtime->input().beginFrame();
+        std::vector<P::Vec3> places;
+        for (int i = 0; i < count; ++i)
+            places.push_back({static_cast<float>(i % 20) * 3 - 30, 0, -static_cast<float>(i / 20) * 3});
+        spawn(places);
+        for (Controller* c : soldiers) c->ActiveCharacter = true;  // all do the work of the player's character
     }
 };
 

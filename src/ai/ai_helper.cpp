@@ -8,8 +8,10 @@
 #include "platform/navigation_scene/navigation.hpp"
 #include "platform/physics_scene/physics.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace Halvenmark::Fennick::Scripts {
 
@@ -171,8 +173,89 @@ void AIHelper::GetCurrentSpeed(EnemyController& controller) {
 
 // ---- Cover ----------------------------------------------------------------------------------------
 
-// Cover comes with the enemies' fighting behaviour; until then no enemy finds one.
-P::Transform* AIHelper::GetCoverPoint(EnemyController&) { return nullptr; }
+namespace {
+
+// Colliders near a point, in a buffer reused by every search (no allocation per enemy and frame).
+std::span<P::Collider*> collidersNear(P::Scene& scene, const P::Vec3& centre, float radius,
+                                      std::vector<P::Collider*>& buffer) {
+    if (buffer.size() < 256) buffer.resize(256);
+    std::size_t n = P::Physics::overlapSphere(scene, centre, radius, buffer);
+    if (n > buffer.size()) {
+        buffer.resize(n);
+        n = P::Physics::overlapSphere(scene, centre, radius, buffer);
+    }
+    return {buffer.data(), std::min(n, buffer.size())};
+}
+
+const Surface* coverSurface(const P::Collider& c) {
+    const Surface* s = c.object().getComponent<Surface>();
+    return s && s->Cover ? s : nullptr;
+}
+
+// Steps of the walk away from the player behind a cover; enough for any cover
+// up to this many units deep.
+constexpr float kCoverStep = 0.5f;
+constexpr int kMaxCoverSteps = 400;
+
+}  // namespace
+
+P::Transform* AIHelper::GetCoverPoint(EnemyController& script) {
+    AIHelper::Player* p = script.player();
+    P::Scene* scene = script.scene();
+    if (!p || !p->player || !scene) return nullptr;
+    const float R = script.attackRadius();
+    const P::Vec3 playerAt = p->player->transform().position();
+    // The common case, nothing to hide behind near the enemy, costs no query.
+    CoverSurfaces* covers = scene->findSystem<CoverSurfaces>();
+    if (!covers || !covers->anyNear(script.transform().position(), R)) return nullptr;
+    static thread_local std::vector<P::Collider*> nearEnemy, nearPlayer;
+    const std::span<P::Collider*> A = collidersNear(*scene, script.transform().position(), R, nearEnemy);
+    const std::span<P::Collider*> B = collidersNear(*scene, playerAt, R, nearPlayer);
+
+    std::vector<EnemyController*> others;
+    for (EnemyController* e : scene->findObjectsOfType<EnemyController>())
+        if (e != &script && e->currentCover) others.push_back(e);
+    std::vector<P::SceneObject*> candidates;
+    std::vector<P::Collider*> colliderOf;
+    for (P::Collider* c : A) {
+        if (!c || !coverSurface(*c)) continue;
+        P::SceneObject* o = &c->object();
+        const bool reachable = std::any_of(B.begin(), B.end(), [&](P::Collider* b) { return b && &b->object() == o; });
+        if (!reachable) continue;
+        const bool taken = std::any_of(others.begin(), others.end(),
+                                       [&](EnemyController* e) { return e->currentCover.get() == o; });
+        if (taken) continue;
+        candidates.push_back(o);
+        colliderOf.push_back(c);
+    }
+    P::SceneObject* cover = FindClosestObject(candidates, script);
+    script.currentCover = cover;
+    if (!cover) return nullptr;
+
+    const P::Vec3 coverAt = cover->transform().position();
+    script.currentCoverDirection = P::normalizeSafe(coverAt - playerAt);
+    const P::Vec3 dir = script.currentCoverDirection;
+    const P::Collider* collider = colliderOf[static_cast<std::size_t>(
+        std::find(candidates.begin(), candidates.end(), cover) - candidates.begin())];
+    const P::Bounds bounds = collider->bounds();
+    // A player standing at the cover's own position gives no way behind it.
+    bool behind = dir != P::Vec3(0);
+    P::Vec3 point = coverAt;
+    float g = 0;
+    for (int step = 0; behind && bounds.contains(point - dir); ++step) {
+        if (step == kMaxCoverSteps) behind = false;
+        g += kCoverStep;
+        point = coverAt + dir * g;
+    }
+    if (behind && glm::distance(point, playerAt) < R) {
+        P::SceneObject* marker = scene->createObject("Cover Point");
+        marker->setTag("CoverPoint");
+        marker->transform().setPosition(point);
+        return &marker->transform();
+    }
+    script.currentCover = nullptr;
+    return nullptr;
+}
 
 P::SceneObject* AIHelper::FindClosestObject(const std::vector<P::SceneObject*>& objects, EnemyController& script) {
     AIHelper::Player* p = script.player();

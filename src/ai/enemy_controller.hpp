@@ -189,6 +189,8 @@ public:
     void PlayStepSound(float volume);
 
     // ---- The fight ---------------------------------------------------------------------------
+    // Guns fire only while the enemy faces the player within this many degrees.
+    static constexpr float kFacingAngle = 5;
     // Once per frame in the attack state.
     void Attack();
     void AttackProcess();
@@ -229,12 +231,15 @@ public:
     float firingRadius() const { return DistanceToSee * (attackDistancePercent + 10) / 100; }
     bool isMelee() const;
     bool dead() const { return dead_; }
+    std::shared_ptr<const P::Clip> clipOf(const P::Ref<P::AnimationClipAsset>& clip);
 
 private:
     void applyClip(const char* slot, const P::Ref<P::AnimationClipAsset>& clip);
-    std::shared_ptr<const P::Clip> clipOf(const P::Ref<P::AnimationClipAsset>& clip);
+    // The upper body's attack state from its start, unless its clip loops.
+    void replayHandsAttack();
     void updateIndicators();
     void destroyCheckPoints();
+    void giveUpCover();
     void clearFightState();
     void releaseAgent();
     // The animation and rotation side of starting to move.

@@ -52,7 +52,8 @@ void manageBones(const std::vector<P::Ref<P::Transform>>& bones, Owner* owner) {
 bool Helper::PassesDamageRays(const P::Collider& collider) {
     static const int noiseLayer = P::layerFromName("Noise Collider");
     const P::SceneObject& o = collider.object();
-    return o.layer() == noiseLayer || dynamic_cast<const P::CapsuleMover*>(&collider);
+    // The noise sphere goes by its name too: a character's layer change takes it to "Character".
+    return o.layer() == noiseLayer || o.name() == "Noise Collider" || dynamic_cast<const P::CapsuleMover*>(&collider);
 }
 
 bool Helper::DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,

@@ -3,8 +3,10 @@
 // creation, start and enabling, and its per-frame order (health and blip,
 // view-mode, jump, sprint and crouch input, then locomotion). Locomotion is in
 // locomotion.cpp, body orientation and view modes in orientation.cpp and
-// view_modes.cpp.
+// view_modes.cpp, foot placement (physics step and inverse kinematics) in
+// feet_ik.cpp.
 
+#include "character/ik_helper.hpp"
 #include "platform/animation_scene/animation_controller.hpp"
 #include "platform/audio_scene/sound.hpp"
 #include "platform/physics_scene/physics.hpp"
@@ -23,6 +25,7 @@ class InventoryManager;
 class UIManager;
 class CameraController;
 class WeaponController;
+class HitMarker;
 
 class Controller : public P::Component {
 public:
@@ -88,6 +91,7 @@ public:
 
     // ---- Body and rig -----------------------------------------------------------------
     CharacterHelper::BodyObjects BodyObjects;
+    IKHelper::FeetIKVariables IKVariables;
     std::vector<P::Ref<P::Transform>> BodyParts = std::vector<P::Ref<P::Transform>>(11);
     P::Ref<P::Transform> DirectionObject;
     P::Ref<P::Transform> handDirectionObject;
@@ -156,7 +160,7 @@ public:
                    FENNICK_STATE(multiplayerCrouch), activeJump, FENNICK_STATE(changeCameraType),
                    FENNICK_STATE(isPause), DebugMode, FENNICK_STATE(hasAxisButtonPressed), AdjustmentScene,
                    SmoothCameraWhenMoving, CameraFollowCharacter, FENNICK_STATE(hasMoveButtonPressed), tdModeLikeTp,
-                   FENNICK_STATE(onNavMesh), FENNICK_STATE(inGrass), BodyObjects, BodyParts, DirectionObject,
+                   FENNICK_STATE(onNavMesh), FENNICK_STATE(inGrass), BodyObjects, IKVariables, BodyParts, DirectionObject,
                    handDirectionObject, FENNICK_STATE(ColliderToObjectsDetection), thisCamera,
                    FENNICK_STATE(noiseCollider), FeetAudioSource, CameraController, BloodHoles, PlayerHealthBar,
                    PlayerHealthBarBackground, FENNICK_STATE(blipRawImage), blipMainTexture, blipMultiplayerTexture,
@@ -178,6 +182,7 @@ public:
 
     // ---- Run-time machinery (not level data) -----------------------------------------
     std::shared_ptr<P::AnimationOverrideController> newController;  // weapons fill its clip slots
+    std::vector<P::Ref<HitMarker>> hitMarkers;                      // the markers shown, one per direction
     P::ClipOverrideList ClipOverrides;
     std::vector<P::KeyCode> _keyboardCodes;
     std::vector<P::KeyCode> _gamepadCodes;
@@ -191,6 +196,9 @@ public:
     void onEnable() override;
     void onFrame() override;
     void onRootMotion() override;
+    // Foot probes, and foot goals on the body layer.
+    void onPhysicsStep() override;
+    void onInverseKinematics(int layer) override;
 
     // ---- Input bindings ------------------------------------------------------------------
     // Converts the project's bindings into device codes and axis names.

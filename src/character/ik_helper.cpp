@@ -25,9 +25,13 @@ P::Transform* topBodyOf(WeaponController& w) {
     return c ? c->BodyObjects.TopBody.get() : nullptr;
 }
 
-// The transition's targets; false when nothing is to move.
-void glide(WeaponController& w, const Stance& to, bool& flag, bool leftHand, bool& instant, float speed,
+using Mode = IKHelper::IkDebugMode;
+
+// One step of a transition toward stance `to` (named `mode`); without a right
+// target there is nothing to move and the transition is over.
+void glide(WeaponController& w, const Stance& to, Mode mode, bool& flag, bool leftHand, bool& instant, float speed,
            const char* type, float& timer) {
+    w.handsStance = mode;
     P::Transform* right = w.IkObjects.RightObject.get();
     if (!right) {
         flag = true;
@@ -56,14 +60,17 @@ void IKHelper::SetAimPostion(WeaponController& w) {
         const bool disabled =
             info && !firstPerson && (c->isCrouch ? info->disableIkInCrouchState : info->disableIkInNormalState);
         Stance to;
+        Mode mode = Mode::Norm;
         bool move = w.CanUseIK && info;
         if (move && w.isAimEnabled) {
             to = info->aim();
+            mode = Mode::Aim;
             w.firstTake = false;
         } else if (move && disabled) {
             move = false;
         } else if (move && c->isCrouch && !firstPerson) {
             to = info->crouch();
+            mode = Mode::Crouch;
         } else if (move) {
             to = info->normal();
             w.firstTake = false;
@@ -73,7 +80,8 @@ void IKHelper::SetAimPostion(WeaponController& w) {
             w.setHandsPositionsAim = true;
         } else {
             bool instant = c->TypeOfCamera == CameraType::ThirdPerson && (c->isCrouch || info->disableIkInNormalState);
-            glide(w, to, w.setHandsPositionsAim, w.numberOfUsedHands == 1, instant, w.aimingSpeed, "aim", w.aimTimer);
+            glide(w, to, mode, w.setHandsPositionsAim, w.numberOfUsedHands == 1, instant, w.aimingSpeed, "aim",
+                  w.aimTimer);
         }
     }
     if (w.setHandsPositionsAim && !w.aimTimeout) {
@@ -98,14 +106,18 @@ void IKHelper::SetWallPosition(WeaponController& w) {
         const bool alwaysAim = c->CameraParameters.alwaysTPAim;
         bool move = w.CanUseIK && info;
         Stance to;
+        Mode mode = Mode::Norm;
         if (!move) {
         } else if (w.DetectObject) {
             to = info->wall();
+            mode = Mode::Wall;
         } else if (w.isAimEnabled) {
             to = info->aim();
+            mode = Mode::Aim;
         } else if (c->TypeOfCamera == CameraType::FirstPerson) {
             to = info->normal();
         } else if (c->TypeOfCamera == CameraType::ThirdPerson) {
+            mode = c->isCrouch ? Mode::Crouch : alwaysAim ? Mode::Aim : Mode::Norm;
             to = c->isCrouch ? info->crouch() : alwaysAim ? info->aim() : info->normal();
         } else {
             move = false;  // top-down
@@ -115,7 +127,7 @@ void IKHelper::SetWallPosition(WeaponController& w) {
         } else {
             const float speed = w.weight == Weight::Light ? 1.2f : w.weight == Weight::Medium ? 0.9f : 0.7f;
             bool instant = false;
-            glide(w, to, w.setHandsPositionsObjectDetection, w.numberOfUsedHands == 1, instant, speed, "wall",
+            glide(w, to, mode, w.setHandsPositionsObjectDetection, w.numberOfUsedHands == 1, instant, speed, "wall",
                   w.aimTimer);
         }
     }
@@ -146,7 +158,8 @@ void IKHelper::SetCrouchPosition(WeaponController& w) {
     }
     const float speed = w.weight == Weight::Light ? 1.2f : w.weight == Weight::Medium ? 1.1f : 1.0f;
     const bool leftHand = w.setCrouchHandsFirstly && info->disableIkInNormalState && !info->disableIkInCrouchState;
-    glide(w, to, w.setHandsPositionsCrouch, leftHand, w.setCrouchHandsFirstly, speed, "crouch", w.crouchTimer);
+    glide(w, to, w.ActiveCrouchHands ? Mode::Crouch : Mode::Norm, w.setHandsPositionsCrouch, leftHand,
+          w.setCrouchHandsFirstly, speed, "crouch", w.crouchTimer);
     if (w.setHandsPositionsCrouch) w.crouchTimer = 0;
 }
 
@@ -217,11 +230,15 @@ void IKHelper::PlaceAllIKObjects(WeaponController& script, const WeaponsHelper::
         const bool alwaysAim = c->TypeOfCamera == CameraType::ThirdPerson && c->CameraParameters.alwaysTPAim;
         if (script.CanUseAimIK && (script.isAimEnabled || c->TypeOfCamera == CameraType::TopDown || alwaysAim)) {
             place(o.RightObject, o.LeftObject, weaponInfo.aim());
+            script.handsStance = Mode::Aim;
         } else if (script.CanUseWallIK && script.DetectObject) {
             place(o.RightObject, o.LeftObject, weaponInfo.wall());
+            script.handsStance = Mode::Wall;
         } else if (script.CanUseCrouchIK && script.ActiveCrouchHands) {
             place(o.RightObject, o.LeftObject, weaponInfo.crouch());
+            script.handsStance = Mode::Crouch;
         } else {
+            script.handsStance = Mode::Norm;
             if (script.isAimEnabled) {
                 if (c->CameraController) c->CameraController->Aim();
                 script.isAimEnabled = false;
@@ -231,7 +248,6 @@ void IKHelper::PlaceAllIKObjects(WeaponController& script, const WeaponsHelper::
             place(o.RightObject, o.LeftObject, weaponInfo.normal());
         }
     } else {
-        using Mode = IkDebugMode;
         if (script.DebugMode == Mode::Norm || placeAll) place(o.RightObject, o.LeftObject, weaponInfo.normal());
         if (script.DebugMode == Mode::Wall || placeAll) place(o.RightWallObject, o.LeftWallObject, weaponInfo.wall());
         if (script.DebugMode == Mode::Aim || placeAll) place(o.RightAimObject, o.LeftAimObject, weaponInfo.aim());
@@ -353,14 +369,11 @@ void Helper::RotateFingersByAxis(const std::string& axis, float leftAngle, float
     if (!inst || v == P::Vec3(0) || !anim.ikRequest()) return;
     using B = P::HumanBone;
     // The bone's rotation of this pass (the animated one, or what an earlier
-    // axis made of it), turned once more about the axis.
-    const P::IkRequest& request = *anim.ikRequest();
+    // axis made of it), turned once more about the axis: never last frame's, so
+    // the turns do not add up from frame to frame.
     auto turn = [&](B bone, float angle) {
-        const int index = inst->humanBone(bone);
-        if (index < 0 || index >= static_cast<int>(inst->localPose().rotations.size())) return;
-        const P::Quat* set = request.boneLocalRotation(index);
-        const P::Quat current = set ? *set : inst->localPose().rotations[static_cast<std::size_t>(index)];
-        anim.setBoneLocalRotation(bone, current * P::angleAxis(angle, v));
+        if (inst->humanBone(bone) < 0) return;
+        anim.setBoneLocalRotation(bone, anim.getBoneLocalRotation(bone) * P::angleAxis(angle, v));
     };
     static constexpr B kRightFingers[] = {
         B::RightIndexProximal, B::RightIndexIntermediate, B::RightIndexDistal,  B::RightRingProximal,

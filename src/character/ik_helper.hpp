@@ -1,9 +1,12 @@
 #pragma once
-// The hands half of the character's inverse kinematics: the weapon's hand
-// targets glide between the authored stances (normal, aiming, crouching,
-// wall-blocked), are placed at once when a weapon is set up, and report when
-// they have arrived; the inventory's inverse-kinematics pass then pins the
-// hands, elbows and fingers to them (Helper::HandsIK, Helper::FingersRotate).
+// The character's inverse kinematics. Feet (feet_ik.cpp): once per physics
+// step a ray under each foot finds the ground, and the character's
+// inverse-kinematics pass lifts the animated foot goals onto it. Hands: the
+// weapon's hand targets glide between the authored stances (normal, aiming,
+// crouching, wall-blocked), are placed at once when a weapon is set up, and
+// report when they have arrived; the inventory's inverse-kinematics pass then
+// pins the hands, elbows and fingers to them (Helper::HandsIK,
+// Helper::FingersRotate).
 //
 // Stance positions and rotations are local to the holder's TopBody bone.
 
@@ -14,11 +17,33 @@
 
 namespace Halvenmark::Fennick::Scripts {
 
+class Controller;
 class WeaponController;
 
 class IKHelper {
 public:
     // ---- Records ------------------------------------------------------------------------
+    // Foot placement of one character: the ground found under each foot and
+    // the smoothed height offsets of the foot goals (run-time state), and the
+    // probe and smoothing settings.
+    struct FeetIKVariables {
+        P::Quat RightFootIKRotation = P::identityQuat(), LeftFootIKRotation = P::identityQuat();
+        P::Vec3 RightFootPosition{0}, LeftFootPosition{0};      // probe starts
+        P::Vec3 LeftFootIKPosition{0}, RightFootIKPosition{0};  // ground points; zero: no ground
+        float LastRightFootPosition = 0, LastLeftFootPosition = 0;
+        float LastPelvisPosition = 0;
+        float feetToIKPositionSpeed = 0.5f;  // smoothing factor per pass
+        float heightFromGroundRaycast = 1.15f;
+        float raycastDownDistance = 1.5f;
+        float pelvisOffset = 0;
+        FENNICK_FIELDS(FENNICK_STATE(RightFootIKRotation), FENNICK_STATE(LeftFootIKRotation),
+                       FENNICK_STATE(RightFootPosition), FENNICK_STATE(LeftFootPosition),
+                       FENNICK_STATE(LeftFootIKPosition), FENNICK_STATE(RightFootIKPosition),
+                       FENNICK_STATE(LastRightFootPosition), FENNICK_STATE(LastLeftFootPosition),
+                       FENNICK_STATE(LastPelvisPosition), feetToIKPositionSpeed, heightFromGroundRaycast,
+                       raycastDownDistance, pelvisOffset)
+    };
+
     // The stance the authoring tools show.
     FENNICK_NESTED_ENUM(IkDebugMode, Norm, Aim, Wall, Crouch)
 
@@ -29,6 +54,15 @@ public:
         FENNICK_FIELDS(startHandPosition, startHandRotation, desiredHandPosition, desiredHandRotation,
                        currentHandPosition, currentHandRotation)
     };
+
+    // ---- Feet (`type` is "right" or "left"; anything else does nothing) -------------------------
+    // Once per physics step, right adjust, left adjust, right solve, left solve:
+    // the probe start above the foot bone, then the ground under it.
+    static void AdjustFeetTarget(Controller& controller, const std::string& type);
+    static void FeetPositionSolver(Controller& controller, const std::string& type);
+    // Inside the inverse-kinematics pass: the foot goal raised by the smoothed
+    // height of the ground under it, turned to the ground's slope.
+    static void MoveFeetToIkPoint(Controller& controller, const std::string& type);
 
     // ---- Stance transitions (once per frame, from the weapon) ---------------------------------
     // Runs at most one of the aim, wall and crouch transitions.

@@ -480,15 +480,18 @@ void Controller::ActivateCrouch() {
     if (isMultiplayerCharacter) return;
     if (isSprint) Sprint(false, "press");
     if (anim) anim->setBool("Crouch", true);
-    if (TypeOfCamera == CameraType::ThirdPerson) {
-        WeaponController* weapon = weaponInHand();
-        if (WeaponManager && WeaponManager->hasAnyWeapon && !isCrouch && weapon) weapon->CrouchHands();
-    } else if (TypeOfCamera == CameraType::FirstPerson) {
+    const bool wasCrouching = isCrouch;
+    if (TypeOfCamera == CameraType::FirstPerson) {
         defaultCharacterCenter += CrouchHeight;
         stopRoutine("ChangeBodyHeight");
         startRoutine("ChangeBodyHeight", ChangeBodyHeight());
     }
     isCrouch = true;
+    // The weapon's grip follows the crouch state, so it is told once the state has changed.
+    if (TypeOfCamera == CameraType::ThirdPerson) {
+        WeaponController* weapon = weaponInHand();
+        if (WeaponManager && WeaponManager->hasAnyWeapon && !wasCrouching && weapon) weapon->CrouchHands();
+    }
 }
 
 void Controller::DeactivateCrouch() {
@@ -500,16 +503,18 @@ void Controller::DeactivateCrouch() {
                                                                100, Helper::layerMask());
     if (ceiling && floor && up.point.y - 1 - down.point.y < 1.5f * headHeight) return;
 
-    if (TypeOfCamera == CameraType::ThirdPerson) {
-        WeaponController* weapon = weaponInHand();
-        if (WeaponManager && WeaponManager->hasAnyWeapon && isCrouch && weapon) weapon->CrouchHands();
-    } else if (TypeOfCamera == CameraType::FirstPerson) {
+    const bool wasCrouching = isCrouch;
+    if (TypeOfCamera == CameraType::FirstPerson) {
         defaultCharacterCenter -= CrouchHeight;
         stopRoutine("ChangeBodyHeight");
         startRoutine("ChangeBodyHeight", ChangeBodyHeight());
     }
     if (anim) anim->setBool("Crouch", false);
     isCrouch = false;
+    if (TypeOfCamera == CameraType::ThirdPerson) {
+        WeaponController* weapon = weaponInHand();
+        if (WeaponManager && WeaponManager->hasAnyWeapon && wasCrouching && weapon) weapon->CrouchHands();
+    }
 }
 
 P::Routine Controller::ChangeBodyHeight() {

@@ -24,6 +24,41 @@ void Surface::onCreate() {
     if (Grass) object().setLayer(kGrassLayer);
 }
 
+void Surface::onEnable() {
+    if (scene()) scene()->system<CoverSurfaces>().add(*this);
+}
+
+void CoverSurfaces::add(Surface& surface) {
+    surfaces_.push_back(&surface);
+    changed_ = true;
+}
+
+bool CoverSurfaces::anyNear(const P::Vec3& point, float radius) {
+    if (changed_) {
+        // Gone surfaces leave, one entry per surface (one re-enabled joined again).
+        changed_ = false;
+        std::erase_if(surfaces_, [](const P::Ref<Surface>& s) { return !s; });
+        std::sort(surfaces_.begin(), surfaces_.end(),
+                  [](const P::Ref<Surface>& a, const P::Ref<Surface>& b) { return a.get() < b.get(); });
+        surfaces_.erase(std::unique(surfaces_.begin(), surfaces_.end(),
+                                    [](const P::Ref<Surface>& a, const P::Ref<Surface>& b) { return a.get() == b.get(); }),
+                        surfaces_.end());
+        covers_.clear();
+        for (const P::Ref<Surface>& s : surfaces_)
+            if (s->Cover) covers_.push_back(s);
+    }
+    for (const P::Ref<Surface>& s : covers_) {
+        if (!s || !s->Cover || !s->isActiveAndEnabled()) continue;
+        for (const P::Collider* c : s->object().getComponents<P::Collider>()) {
+            if (!c->isActiveAndEnabled()) continue;
+            const P::Bounds b = c->bounds();
+            const P::Vec3 closest = glm::clamp(point, b.min(), b.max());
+            if (glm::distance(closest, point) <= radius) return true;
+        }
+    }
+    return false;
+}
+
 void Surface::changeGrass(P::Collider& other, int change) {
     if (!Grass) return;
     P::SceneObject& root = other.transform().root().object();

@@ -37,6 +37,23 @@ public:
                    projectSettings)
 };
 
+class Surface;
+
+// The scene's surfaces, and among them the covers, so a cover search near no
+// cover costs no physics query. The covers are picked out again whenever a
+// surface joined (a surface's `Cover` flag is read then).
+class CoverSurfaces : public P::SceneSystem {
+public:
+    explicit CoverSurfaces(P::Scene&) {}
+    void add(Surface& surface);
+    // Whether a live, enabled cover has a collider within `radius` of `point`.
+    bool anyNear(const P::Vec3& point, float radius);
+
+private:
+    std::vector<P::Ref<Surface>> surfaces_, covers_;
+    bool changed_ = false;
+};
+
 class Surface : public P::Component {
 public:
     P::Ref<SurfaceParameters> Material;
@@ -54,6 +71,8 @@ public:
 
     // Takes the material's values; a grass surface goes on the grass layer.
     void onCreate() override;
+    // Joins its scene's list of surfaces (cover searches look at the covers first).
+    void onEnable() override;
     // Grass: characters and enemies inside are marked, counted per owner so
     // one limb leaving does not clear the mark while the body is inside.
     void onTriggerEnter(P::Collider& other) override;

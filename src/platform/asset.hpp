@@ -22,7 +22,9 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+class AssetDatabase;
 class LoadContext;
+struct LoadError;
 
 class Asset : public Object {
 public:
@@ -50,6 +52,9 @@ struct AssetType {
     nlohmann::json (*describeFields)() = nullptr;
     // Binary assets: reads the file; on failure fills `error`.
     bool (*loadFile)(Asset&, const std::filesystem::path& file, std::string& error) = nullptr;
+    // Reads what the fields name (an animation file) as soon as the asset is
+    // loaded, so damage there stops the load that needed the asset.
+    bool (*validate)(const Asset&, const AssetDatabase&, LoadError& error) = nullptr;
     std::vector<std::string> extensions;  // for binary assets (".png")
 };
 
@@ -72,6 +77,13 @@ template <class T>
 concept BinaryAsset = requires(T& t, const std::filesystem::path& p, std::string& e) {
     { T::loadFile(t, p, e) } -> std::same_as<bool>;
     { T::fileExtensions() } -> std::convertible_to<std::vector<std::string>>;
+};
+
+// An asset type that checks what it names once loaded provides
+// `static bool validate(const T&, const AssetDatabase&, LoadError& error)`.
+template <class T>
+concept ValidatedAsset = requires(const T& t, const AssetDatabase& db, LoadError& e) {
+    { T::validate(t, db, e) } -> std::same_as<bool>;
 };
 
 // Defined in registration.hpp and instantiated by FENNICK_ASSET.

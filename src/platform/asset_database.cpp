@@ -1,11 +1,10 @@
 #include "platform/asset_database.hpp"
 
 #include "platform/field_io.hpp"
+#include "platform/json_text.hpp"
 #include "platform/level_file.hpp"
 #include "platform/runtime.hpp"
 
-#include <fstream>
-#include <sstream>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -24,8 +23,16 @@ std::string AssetDatabase::normalize(std::string_view path) {
 }
 
 std::optional<fs::path> AssetDatabase::resolve(std::string_view path, std::string& error) const {
+    return resolveBelow(root_, path, error);
+}
+
+std::optional<fs::path> AssetDatabase::resolveBelow(const fs::path& root, std::string_view path, std::string& error) {
     if (path.empty()) {
         error = "empty path";
+        return std::nullopt;
+    }
+    if (path.find('\0') != std::string_view::npos) {
+        error = "path \"" + printableText(path) + "\" holds a NUL character";
         return std::nullopt;
     }
     fs::path p(path);
@@ -38,17 +45,21 @@ std::optional<fs::path> AssetDatabase::resolve(std::string_view path, std::strin
         error = "path \"" + std::string(path) + "\" leaves the assets folder";
         return std::nullopt;
     }
-    fs::path full = root_ / normal;
-    // A symbolic link inside the root may still point outside it.
+    fs::path full = root / normal;
+    // A symbolic link inside the root may still point outside it; a path that
+    // cannot be followed to its end (a loop of links) is refused as well.
     std::error_code ec;
-    fs::path canonicalRoot = fs::weakly_canonical(root_, ec);
-    fs::path canonical = fs::weakly_canonical(full, ec);
-    if (!ec) {
-        auto rel = canonical.lexically_relative(canonicalRoot);
-        if (rel.empty() || *rel.begin() == "..") {
-            error = "path \"" + std::string(path) + "\" leaves the assets folder";
-            return std::nullopt;
-        }
+    fs::path canonicalRoot = fs::weakly_canonical(root, ec);
+    fs::path canonical;
+    if (!ec) canonical = fs::weakly_canonical(full, ec);
+    if (ec) {
+        error = "path \"" + std::string(path) + "\" cannot be followed (" + ec.message() + ")";
+        return std::nullopt;
+    }
+    auto rel = canonical.lexically_relative(canonicalRoot);
+    if (rel.empty() || *rel.begin() == "..") {
+        error = "path \"" + std::string(path) + "\" leaves the assets folder";
+        return std::nullopt;
     }
     return full;
 }
@@ -61,14 +72,12 @@ bool AssetDatabase::readJson(std::string_view path, Json& out, LoadError& error)
         error.message = why;
         return false;
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        error.message = "file not found";
+    std::string text;
+    if (!readFileBounded(*file, kMaxAssetFileBytes, text, why)) {
+        error.message = why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseJsonText(text.str(), out, error);
+    return parseJsonText(text, out, error);
 }
 
 void AssetDatabase::collect(const LoadContext& context) {
@@ -109,12 +118,18 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
         error.message = why;
         return nullptr;
     }
+    if (std::error_code ec; fs::is_directory(*file, ec)) {
+        error.message = "is a folder";
+        return nullptr;
+    }
     std::string ext = fs::path(key).extension().string();
     std::unique_ptr<Asset> asset;
+    const AssetType* fileType = nullptr;
     if (ext == ".json") {
         Json j;
         if (!readJson(key, j, error)) return nullptr;
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            error.place = j.is_object() && j.contains("type") ? "/type" : "/";
             error.message = "an asset file needs a \"type\" name";
             return nullptr;
         }
@@ -125,7 +140,7 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
                 return nullptr;
             }
         std::string typeName = j["type"].get<std::string>();
-        const AssetType* fileType = AssetRegistry::instance().find(typeName);
+        fileType = AssetRegistry::instance().find(typeName);
         if (!fileType) {
             error.place = "/type";
             std::vector<std::string_view> names;
@@ -172,7 +187,7 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
             }
         }
     } else {
-        const AssetType* fileType = AssetRegistry::instance().findByExtension(ext);
+        fileType = AssetRegistry::instance().findByExtension(ext);
         if (!fileType || !fileType->loadFile) {
             error.message = "no loader for \"" + ext + "\" files";
             return nullptr;
@@ -188,14 +203,43 @@ Asset* AssetDatabase::load(std::string_view path, const AssetType& type, LoadErr
             return nullptr;
         }
     }
+    // The asset names itself in what the check reports.
+    asset->path_ = key;
+    if (fileType->validate && !fileType->validate(*asset, *this, error)) return nullptr;
     Asset* raw = asset.get();
     adopt(key, std::move(asset));
     return raw;
 }
 
+void AssetDatabase::beginFile(std::string_view file) { building_.push_back(normalize(file)); }
+
+void AssetDatabase::endFile() {
+    if (!building_.empty()) building_.pop_back();
+}
+
+std::vector<const SceneObject*> AssetDatabase::templatesReachedFrom(std::string_view file) const {
+    std::vector<const SceneObject*> roots;
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> next{normalize(file)};
+    while (!next.empty()) {
+        const std::string at = std::move(next.back());
+        next.pop_back();
+        auto named = namedTemplates_.find(at);
+        if (named == namedTemplates_.end()) continue;
+        for (const std::string& t : named->second) {
+            if (!seen.insert(t).second) continue;
+            next.push_back(t);
+            if (auto root = templateRoots_.find(t); root != templateRoots_.end())
+                if (auto* o = dynamic_cast<SceneObject*>(HandleTable::instance().resolve(root->second))) roots.push_back(o);
+        }
+    }
+    return roots;
+}
+
 SceneObject* AssetDatabase::loadTemplate(std::string_view path, LoadError& error) {
     std::string key = normalize(path);
     error = {key, "", ""};
+    if (!building_.empty()) namedTemplates_[building_.back()].insert(key);
     if (auto it = templateRoots_.find(key); it != templateRoots_.end()) {
         if (auto* root = dynamic_cast<SceneObject*>(HandleTable::instance().resolve(it->second))) return root;
         templateRoots_.erase(it);
@@ -208,7 +252,7 @@ SceneObject* AssetDatabase::loadTemplate(std::string_view path, LoadError& error
     if (!readJson(key, j, error)) return nullptr;
     loadingTemplates_.insert(key);
     std::vector<SceneObject*> roots;
-    bool ok = buildObjects(*templates_, *this, j, key, roots, error);
+    bool ok = buildObjects(*templates_, *this, j, key, roots, error, ObjectsFile::Template);
     loadingTemplates_.erase(key);
     if (!ok) return nullptr;
     if (roots.size() != 1) {

@@ -26,8 +26,11 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
     // The file for a root-relative path; nullopt with `error` set when the path
-    // is absolute, leaves the root or is empty.
+    // is absolute, empty, or leaves the root, as text or through symbolic links.
     std::optional<std::filesystem::path> resolve(std::string_view path, std::string& error) const;
+    // The same below any folder (animation files name their clips through it).
+    static std::optional<std::filesystem::path> resolveBelow(const std::filesystem::path& root, std::string_view path,
+                                                             std::string& error);
     // Normal form of a root-relative path ("levels/../ui/x.json" -> "ui/x.json").
     static std::string normalize(std::string_view path);
 
@@ -53,6 +56,12 @@ public:
 
     // The root object of a template file, built once into the template store.
     SceneObject* loadTemplate(std::string_view path, LoadError& error);
+    // The roots of the templates a file named while it was built (levels and
+    // templates alike), and those they named in turn: what a level may copy.
+    std::vector<const SceneObject*> templatesReachedFrom(std::string_view file) const;
+    // Levels and templates say while they are built, so the templates they name are recorded.
+    void beginFile(std::string_view file);
+    void endFile();
     Scene& templateStore() { return *templates_; }
 
     // Parses a JSON file below the root.
@@ -80,6 +89,8 @@ private:
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
     std::map<std::string, Handle, std::less<>> templateRoots_;
     std::set<std::string, std::less<>> loadingTemplates_;
+    std::vector<std::string> building_;                                    // files being built, innermost last
+    std::map<std::string, std::set<std::string>, std::less<>> namedTemplates_;  // file -> templates it named
     std::unique_ptr<Scene> templates_;
     bool thorough_ = false;
     std::vector<Problem> problems_;

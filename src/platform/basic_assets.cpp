@@ -2,6 +2,7 @@
 #include "platform/registration.hpp"
 
 #include "platform/field_io.hpp"
+#include "platform/json_text.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -15,8 +16,8 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <array>
+#include <cstring>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -33,16 +34,80 @@ void Texture::setPixels(int width, int height, std::vector<std::uint8_t> rgba) {
 }
 
 bool Texture::loadFile(Texture& t, const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "file not found";
+    std::string bytes;
+    return readFileBounded(file, kMaxAssetFileBytes, bytes, error) && decodePng(t, bytes, error);
+}
+
+namespace {
+
+std::uint32_t crc32(const unsigned char* data, std::size_t n, std::uint32_t crc = 0) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Walks the chunks of a PNG file; false with "byte N: problem" for damage.
+// `imageData` is where the first image data chunk starts.
+bool checkPngChunks(std::string_view bytes, int& width, int& height, std::size_t& imageData, std::string& error) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    const auto fail = [&](std::size_t at, const std::string& problem) {
+        error = "byte " + std::to_string(at) + ": " + problem;
         return false;
+    };
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(b, kSignature, 8) != 0) return fail(0, "not a PNG file (no PNG signature)");
+    imageData = 0;
+    for (std::size_t at = 8;;) {
+        if (bytes.size() - at < 12) return fail(at, "the file ends inside a chunk (no end chunk)");
+        const std::uint32_t length = be32(at);
+        const std::string type = printableText(bytes.substr(at + 4, 4));
+        if (length > bytes.size() - at - 12)
+            return fail(at, "chunk \"" + type + "\" declares " + std::to_string(length) + " bytes, more than the file holds");
+        if (crc32(b + at + 4, length + 4) != be32(at + 8 + length))
+            return fail(at, "chunk \"" + type + "\" is damaged (its checksum does not match)");
+        if (at == 8) {
+            if (type != "IHDR" || length != 13) return fail(at, "the first chunk is not the image header");
+            const std::uint32_t w = be32(at + 8), h = be32(at + 12);
+            if (w < 1 || h < 1 || w > std::uint32_t(Texture::kMaxSide) || h > std::uint32_t(Texture::kMaxSide))
+                return fail(at + 8, "an image of " + std::to_string(w) + " x " + std::to_string(h) +
+                                        " pixels is outside the limit of 1 to " + std::to_string(Texture::kMaxSide) +
+                                        " pixels a side");
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+        }
+        if (type == "IDAT" && imageData == 0) imageData = at;
+        if (type == "IEND") {
+            if (imageData == 0) return fail(at, "no image data before the end chunk");
+            return true;
+        }
+        at += 12 + length;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool Texture::decodePng(Texture& t, std::string_view bytes, std::string& error) {
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    std::size_t imageData = 0;
+    if (!checkPngChunks(bytes, w, h, imageData, error)) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (!data) {
-        error = std::string("not a readable PNG image (") + stbi_failure_reason() + ")";
+        const char* why = stbi_failure_reason();
+        error = "byte " + std::to_string(imageData) + ": the image data cannot be decoded (" +
+                (why && *why ? why : "damaged") + ")";
         return false;
     }
     // Keep rows bottom-first so pixel (x, y) matches screen coordinates.

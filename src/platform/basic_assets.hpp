@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
@@ -30,6 +31,10 @@ public:
 
     static bool loadFile(Texture& t, const std::filesystem::path& file, std::string& error);
     static std::vector<std::string> fileExtensions() { return {".png"}; }
+    // A PNG file's bytes. Its chunks are checked first (checksums, the header,
+    // at most kMaxSide pixels a side), so damage is named with its byte offset.
+    static bool decodePng(Texture& t, std::string_view bytes, std::string& error);
+    static constexpr int kMaxSide = 8192;
 
 private:
     int width_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/field_io.hpp"
 
+#include "platform/asset_database.hpp"
+#include "platform/json_text.hpp"
 #include "platform/scene_object.hpp"
 
 namespace Halvenmark::Fennick::Platform {
@@ -68,27 +70,11 @@ std::string jsonTypeName(const Json& j) {
 }
 
 bool parseJsonText(const std::string& text, Json& out, LoadError& error) {
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; give line and column instead.
-        std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        int line = 1, col = 1;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        error.place = "line " + std::to_string(line) + ", column " + std::to_string(col);
-        std::string msg = e.what();
-        std::size_t cut = msg.find("syntax error");
-        error.message = "invalid JSON: " + (cut == std::string::npos ? msg : msg.substr(cut));
-        return false;
-    }
-    return true;
+    JsonTextProblem problem;
+    if (parseJsonDocument(text, out, problem)) return true;
+    error.place = std::move(problem.place);
+    error.message = std::move(problem.message);
+    return false;
 }
 
 std::string authoredTypeName(std::string_view name) {
@@ -143,16 +129,18 @@ std::string appendPlace(const std::string& place, std::string_view key) {
 std::string appendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
 
 bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& place,
-                         std::function<bool(SceneObject*, const std::string&)> assign) {
+                         std::function<bool(SceneObject*, LoadContext&, const std::string&)> assign) {
     if (j.is_object() && j.size() == 1 && j.contains("ref")) {
         const Json& id = j["ref"];
-        if (!id.is_number_integer()) return ctx.fail(appendPlace(place, "ref"), "expected an integer object id");
-        std::int64_t target = id.get<std::int64_t>();
+        std::int64_t target = 0;
+        if (!detail::integerIn(id, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               target))
+            return ctx.fail(appendPlace(place, "ref"), "expected an integer object id");
         ctx.defer([&ctx, target, place, assign = std::move(assign)]() {
             SceneObject* obj = ctx.localObject(target);
             if (!obj && ctx.unbuilt(target)) return false;
             if (!obj) return ctx.fail(place, "no object with id " + std::to_string(target) + " in this file");
-            return assign(obj, place);
+            return assign(obj, ctx, place);
         });
         return true;
     }
@@ -162,7 +150,10 @@ bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& pla
         if (!path.is_string()) return ctx.fail(p, "expected a template path");
         SceneObject* root = ctx.templateRoot(path.get<std::string>(), p);
         if (!root) return false;
-        return assign(root, place);
+        // What the root lacks is the template's problem: named in it, at its root's components.
+        LoadContext templateFile(AssetDatabase::normalize(path.get<std::string>()));
+        if (assign(root, templateFile, "/objects/0/components")) return true;
+        return ctx.fail(p, templateFile.error().format());
     }
     return ctx.fail(place, "expected null, {\"ref\": id} or {\"template\": path}, got " + jsonTypeName(j));
 }
@@ -183,9 +174,24 @@ bool readFloatArray(const Json& j, float* out, std::size_t minCount, std::size_t
         return ctx.fail(place, std::string("expected ") + what + ", got " + jsonTypeName(j));
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return ctx.fail(appendPlace(place, i), "expected a number, got " + jsonTypeName(j[i]));
-        out[i] = j[i].get<float>();
+        const double d = j[i].get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+            return ctx.fail(appendPlace(place, i), "number " + j[i].dump() + " is out of range");
+        out[i] = static_cast<float>(d);
     }
     return true;
+}
+
+bool integerIn(const Json& j, std::int64_t min, std::int64_t max, std::int64_t& out) {
+    if (j.is_number_unsigned()) {
+        const std::uint64_t u = j.get<std::uint64_t>();
+        if (max < 0 || u > static_cast<std::uint64_t>(max)) return false;
+        out = static_cast<std::int64_t>(u);
+        return u >= static_cast<std::uint64_t>(std::max<std::int64_t>(min, 0));
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<std::int64_t>();
+    return out >= min && out <= max;
 }
 
 bool readColorString(const std::string& s, Color& out) {

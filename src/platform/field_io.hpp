@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -64,6 +65,8 @@ public:
     virtual SceneObject* templateRoot(const std::string& path, const std::string& place);
     // An asset of the given type.
     virtual Asset* asset(const std::string& path, const AssetType& type, const std::string& place);
+    // The assets the file's references load from (none for a file read alone).
+    virtual const AssetDatabase* assets() const { return nullptr; }
 
     // Work that must wait until every object of the file exists.
     void defer(std::function<bool()> fixup) { fixups_.push_back(std::move(fixup)); }
@@ -93,7 +96,8 @@ private:
 };
 
 std::string jsonTypeName(const Json& j);
-// Parses JSON text; a syntax error sets `error`'s place ("line 3, column 14") and message.
+// Parses JSON text within the limits of json_text.hpp; a syntax error sets
+// `error`'s place ("line 3, column 14") and message.
 bool parseJsonText(const std::string& text, Json& out, LoadError& error);
 // The name of a type as level authors see it: nesting kept, namespaces dropped
 // ("Helper.KeyBoardCodes" for Scripts::Helper::KeyBoardCodes).
@@ -109,8 +113,11 @@ std::string unknownKeyMessage(std::string_view key, std::string_view where,
 std::string appendPlace(const std::string& place, std::string_view key);
 std::string appendPlace(const std::string& place, std::size_t index);
 // Reference helpers shared by every Ref<T>.
+// `assign` reports a target that does not fit (no such component) in the
+// context it is given: the file's own for {"ref": id}, the template's for
+// {"template": path}, whose root is then what lacks it.
 bool readObjectReference(const Json& j, LoadContext& ctx, const std::string& place,
-                         std::function<bool(SceneObject*, const std::string& place)> assign);
+                         std::function<bool(SceneObject*, LoadContext& ctx, const std::string& place)> assign);
 Json referenceToJson(const Object* target);
 
 // ---- Value traits -----------------------------------------------------------
@@ -150,6 +157,8 @@ namespace detail {
 bool readFloatArray(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, LoadContext& ctx,
                     const std::string& place, const char* what);
 bool readColorString(const std::string& s, Color& out);
+// An integer value within [min, max] (unsigned values past the signed range included).
+bool integerIn(const Json& j, std::int64_t min, std::int64_t max, std::int64_t& out);
 std::string_view firstSegment(std::string_view path, std::string_view& rest);
 
 template <class U>
@@ -193,23 +202,33 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
         if (!j.is_number_integer())
             return ctx.fail(place, "expected a member of the enumeration " + authoredTypeNameOf<T>() + ", got " +
                                        jsonTypeName(j));
-        auto v = j.get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() ||
+        std::int64_t v = 0;
+        if (!detail::integerIn(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v) ||
             !enumHasValue<T>(static_cast<int>(v)))
-            return ctx.fail(place, std::to_string(v) + " is not a value of the enumeration " + authoredTypeNameOf<T>());
+            return ctx.fail(place, j.dump() + " is not a value of the enumeration " + authoredTypeNameOf<T>());
         out = static_cast<T>(v);
         return true;
     } else if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) return ctx.fail(place, "expected an integer, got " + jsonTypeName(j));
-        auto v = j.get<std::int64_t>();
-        if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
-            return ctx.fail(place, "integer " + std::to_string(v) + " is out of range");
-        out = static_cast<T>(v);
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(std::uint64_t)) {
+            if (!j.is_number_unsigned()) return ctx.fail(place, "integer " + j.dump() + " is out of range");
+            out = static_cast<T>(j.get<std::uint64_t>());
+        } else {
+            std::int64_t v = 0;
+            if (!detail::integerIn(j, static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                                   static_cast<std::int64_t>(std::numeric_limits<T>::max()), v))
+                return ctx.fail(place, "integer " + j.dump() + " is out of range (" +
+                                           std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                           std::to_string(std::numeric_limits<T>::max()) + ")");
+            out = static_cast<T>(v);
+        }
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) return ctx.fail(place, "expected a number, got " + jsonTypeName(j));
-        out = j.get<T>();
+        const double d = j.get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<T>::max())))
+            return ctx.fail(place, "number " + j.dump() + " is out of range");
+        out = static_cast<T>(d);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) return ctx.fail(place, "expected a string, got " + jsonTypeName(j));
@@ -246,9 +265,10 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
         if (!j.is_array() || j.size() != 4) return ctx.fail(place, "expected a colour [r, g, b, a] with bytes 0..255");
         std::uint8_t b[4];
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!j[i].is_number_integer() || j[i].get<int>() < 0 || j[i].get<int>() > 255)
+            std::int64_t v = 0;
+            if (!j[i].is_number_integer() || !detail::integerIn(j[i], 0, 255, v))
                 return ctx.fail(appendPlace(place, i), "expected a byte 0..255");
-            b[i] = static_cast<std::uint8_t>(j[i].get<int>());
+            b[i] = static_cast<std::uint8_t>(v);
         }
         out = Color32{b[0], b[1], b[2], b[3]};
         return true;
@@ -269,8 +289,8 @@ bool readValue(const Json& j, T& out, LoadContext& ctx, const std::string& place
             out = static_cast<U*>(a);
             return true;
         } else {
-            return readObjectReference(j, ctx, place, [&out, &ctx](SceneObject* obj, const std::string& p) {
-                return detail::assignObjectRef(obj, out, ctx, p);
+            return readObjectReference(j, ctx, place, [&out](SceneObject* obj, LoadContext& c, const std::string& p) {
+                return detail::assignObjectRef(obj, out, c, p);
             });
         }
     } else if constexpr (IsVector<T>::value) {

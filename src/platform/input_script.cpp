@@ -1,6 +1,7 @@
 #include "platform/input_script.hpp"
 
 #include "platform/field_io.hpp"
+#include "platform/json_text.hpp"
 #include "platform/suggest.hpp"
 
 #include <algorithm>
@@ -32,10 +33,7 @@ bool keys(const Json& j, std::vector<KeyCode>& out, LoadContext& ctx, const std:
 bool number(const Json& o, const char* key, float& out, LoadContext& ctx, const std::string& place, bool required) {
     auto it = o.find(key);
     if (it == o.end()) return !required || ctx.fail(place, std::string("missing \"") + key + "\"");
-    if (!it->is_number()) return ctx.fail(appendPlace(place, key), "expected a number");
-    out = it->get<float>();
-    if (!std::isfinite(out)) return ctx.fail(appendPlace(place, key), "expected a finite number");
-    return true;
+    return readValue(*it, out, ctx, appendPlace(place, key));
 }
 
 // {"x": .., "y": ..}
@@ -62,8 +60,8 @@ bool touch(const Json& tj, Touch& touch, LoadContext& ctx, const std::string& tp
             it.key() != "dy")
             return ctx.fail(appendPlace(tp, it.key()),
                             unknownKeyMessage(it.key(), "a touch", {"id", "phase", "x", "y", "dx", "dy"}));
-    const std::int64_t id = tj["id"].get<std::int64_t>();
-    if (id < 0 || id > 1000) return ctx.fail(appendPlace(tp, "id"), "expected a finger id 0..1000");
+    std::int64_t id = 0;
+    if (!detail::integerIn(tj["id"], 0, 1000, id)) return ctx.fail(appendPlace(tp, "id"), "expected a finger id 0..1000");
     touch.fingerId = static_cast<int>(id);
     auto ph = tj.find("phase");
     if (ph == tj.end() || !ph->is_string() || !phaseFromName(ph->get<std::string>())) {
@@ -97,8 +95,9 @@ bool event(const Json& e, InputScript::Frame& frame, LoadContext& ctx, const std
                 const std::string ap = appendPlace(p, a.key());
                 if (!isAxisName(a.key()))
                     return ctx.fail(ap, "unknown axis \"" + a.key() + "\"" + didYouMean(a.key(), axisNames()));
-                if (!a->is_number() || !std::isfinite(a->get<float>())) return ctx.fail(ap, "expected a number");
-                frame.axes.push_back({a.key(), a->get<float>()});
+                float value = 0;
+                if (!readValue(*a, value, ctx, ap)) return false;
+                frame.axes.push_back({a.key(), value});
             }
         } else if (key == "mouse") {
             Vec2 m;
@@ -122,11 +121,11 @@ bool event(const Json& e, InputScript::Frame& frame, LoadContext& ctx, const std
             frame.dt = it->get<float>();
         } else if (key == "screen") {
             const Json& s = *it;
+            std::int64_t width = 0, height = 0;
             if (!s.is_object() || s.size() != 2 || !s.contains("width") || !s.contains("height") ||
-                !s["width"].is_number_integer() || !s["height"].is_number_integer() || s["width"].get<int>() < 1 ||
-                s["height"].get<int>() < 1 || s["width"].get<int>() > 16384 || s["height"].get<int>() > 16384)
-                return ctx.fail(p, "expected {\"width\": pixels, \"height\": pixels}");
-            frame.screen = std::pair{s["width"].get<int>(), s["height"].get<int>()};
+                !detail::integerIn(s["width"], 1, 16384, width) || !detail::integerIn(s["height"], 1, 16384, height))
+                return ctx.fail(p, "expected {\"width\": pixels, \"height\": pixels} (1 to 16384 each)");
+            frame.screen = std::pair{static_cast<int>(width), static_cast<int>(height)};
         } else if (key == "touchSupported") {
             if (!it->is_boolean()) return ctx.fail(p, "expected true or false");
             frame.touchSupported = it->get<bool>();
@@ -146,15 +145,10 @@ std::optional<InputScript> InputScript::load(const std::string& path, LoadError&
         error.message = "is a folder, not an input script";
         return std::nullopt;
     }
-    std::ifstream in(path);
-    if (!in) {
-        error.message = "file not found";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!readFileBounded(path, kMaxAssetFileBytes, text, error.message)) return std::nullopt;
     Json j;
-    if (!parseJsonText(text.str(), j, error)) return std::nullopt;
+    if (!parseJsonText(text, j, error)) return std::nullopt;
     return parse(j, path, error);
 }
 
@@ -183,11 +177,12 @@ std::optional<InputScript> InputScript::parse(const Json& j, const std::string& 
             return done();
         }
         auto f = e.find("frame");
-        if (f == e.end() || !f->is_number_integer() || f->get<std::int64_t>() < 1) {
+        std::int64_t frame = 0;
+        if (f == e.end() || !detail::integerIn(*f, 1, std::numeric_limits<std::int64_t>::max(), frame)) {
             ctx.fail(appendPlace(place, "frame"), "expected a frame number of 1 or more");
             return done();
         }
-        if (!event(e, script.frames_[f->get<std::int64_t>()], ctx, place)) return done();
+        if (!event(e, script.frames_[frame], ctx, place)) return done();
     }
     return script;
 }

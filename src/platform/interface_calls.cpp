@@ -184,14 +184,14 @@ bool InterfaceCallList::readJson(const Json& j, LoadContext& ctx, const std::str
         const ComponentType* wanted = type;
         InterfaceCall* slot = &call;
         if (!readObjectReference(e["target"], ctx, appendPlace(p, "target"),
-                                 [slot, wanted, &ctx](SceneObject* obj, const std::string& tp) {
-                                     for (const auto& c : obj->components())
-                                         if (&c->type() == wanted) {
-                                             slot->receiver = c.get();
+                                 [slot, wanted](SceneObject* obj, LoadContext& c, const std::string& tp) {
+                                     for (const auto& component : obj->components())
+                                         if (&component->type() == wanted) {
+                                             slot->receiver = component.get();
                                              return true;
                                          }
-                                     return ctx.fail(tp, "object \"" + obj->name() + "\" has no " + wanted->name +
-                                                             " component");
+                                     return c.fail(tp, "object \"" + obj->name() + "\" has no " + wanted->name +
+                                                           " component");
                                  }))
             return false;
     }

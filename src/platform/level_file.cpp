@@ -4,6 +4,7 @@
 #include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
 #include "platform/layers.hpp"
+#include "platform/level_checks.hpp"
 
 #include <algorithm>
 #include <map>
@@ -12,6 +13,10 @@
 namespace Halvenmark::Fennick::Platform {
 
 namespace {
+
+// Ids of a file are whatever integers its author chose; any 64-bit value will do.
+constexpr std::int64_t kMinId = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxId = std::numeric_limits<std::int64_t>::max();
 
 // Component type names, for hints.
 std::vector<std::string_view> componentTypeNames() {
@@ -60,6 +65,7 @@ public:
         if (!a) nested(e, place);
         return a;
     }
+    const AssetDatabase* assets() const override { return &assets_; }
 
     // An error inside another file keeps that file's place; ours is added for context.
     void nested(const LoadError& e, const std::string& place) {
@@ -67,6 +73,15 @@ public:
         else fail(place, e.format());
     }
 
+    // Counts objects as they are built, so a file cannot make the loader build without end.
+    bool countObjects(std::size_t n, const std::string& place) {
+        objects_ += n;
+        if (objects_ <= kMaxFileObjects) return true;
+        return fail(place, "the file builds more than the limit of " + std::to_string(kMaxFileObjects) +
+                               " objects (the objects of the templates it copies included)");
+    }
+
+    std::size_t objects_ = 0;
     std::map<std::int64_t, SceneObject*> ids_;
     std::set<std::int64_t> unbuiltIds_;
     AssetDatabase& assets_;
@@ -102,12 +117,15 @@ public:
             if (!j["template"].is_string()) fail(tplPlace, "expected a template path");
             else root = ctx_.templateRoot(j["template"].get<std::string>(), tplPlace);
             if (!root) {
-                if (auto id = j.find("id"); id != j.end() && id->is_number_integer())
-                    ctx_.unbuiltIds_.insert(id->get<std::int64_t>());
+                std::int64_t id = 0;
+                if (auto it = j.find("id"); it != j.end() && detail::integerIn(*it, kMinId, kMaxId, id))
+                    ctx_.unbuiltIds_.insert(id);
                 return nullptr;
             }
+            if (!ctx_.countObjects(subtreeSize(*root), tplPlace)) return nullptr;
             obj = scene_.copyDetached(*root);
         } else {
+            if (!ctx_.countObjects(1, place)) return nullptr;
             const ComponentType* transformType = nullptr;
             if (auto cs = j.find("components"); cs != j.end() && cs->is_array() && !cs->empty()) {
                 const Json& first = (*cs)[0];
@@ -143,6 +161,18 @@ public:
     const std::vector<SceneObject*>& built() const { return built_; }
 
 private:
+    static std::size_t subtreeSize(SceneObject& root) {
+        std::size_t n = 0;
+        std::vector<const Transform*> stack{&root.transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            ++n;
+            stack.insert(stack.end(), t->children().begin(), t->children().end());
+        }
+        return n;
+    }
+
     SceneObject* fail(const std::string& place, std::string message) {
         ctx_.fail(place, std::move(message));
         return nullptr;
@@ -151,8 +181,9 @@ private:
     bool identity(const Json& j, const std::string& place, SceneObject& obj) {
         if (auto it = j.find("id"); it != j.end()) {
             std::string p = appendPlace(place, "id");
+            std::int64_t id = 0;
             if (!it->is_number_integer()) return ctx_.fail(p, "expected an integer id");
-            std::int64_t id = it->get<std::int64_t>();
+            if (!detail::integerIn(*it, kMinId, kMaxId, id)) return ctx_.fail(p, "id " + it->dump() + " is out of range");
             if (ctx_.ids_.count(id) || ctx_.unbuilt(id))
                 return ctx_.fail(p, "id " + std::to_string(id) + " is used twice in this file");
             ctx_.ids_[id] = &obj;
@@ -176,8 +207,9 @@ private:
                     return ctx_.fail(p, "unknown layer \"" + it->get<std::string>() + "\"" +
                                             didYouMean(it->get<std::string>(), layerNames()));
             } else if (it->is_number_integer()) {
-                layer = it->get<int>();
-                if (layer < 0 || layer >= kLayerCount) return ctx_.fail(p, "layer must be 0..31");
+                std::int64_t number = -1;
+                if (!detail::integerIn(*it, 0, kLayerCount - 1, number)) return ctx_.fail(p, "layer must be 0..31");
+                layer = static_cast<int>(number);
             } else {
                 return ctx_.fail(p, "expected a layer name or number");
             }
@@ -314,22 +346,27 @@ private:
 }  // namespace
 
 bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const std::string& filePath,
-                  std::vector<SceneObject*>& roots, LoadError& error) {
+                  std::vector<SceneObject*>& roots, LoadError& error, ObjectsFile kind) {
     FileContext ctx(filePath, assets);
     Builder builder(scene, ctx);
+    struct Building {
+        AssetDatabase& assets;
+        ~Building() { assets.endFile(); }
+    } building{assets};
+    assets.beginFile(filePath);
     auto cleanUp = [&] {
         // Roots first, then destroy: destroying a root frees its children.
         std::vector<SceneObject*> built;
         for (SceneObject* r : builder.built())
             if (!r->transform().parent()) built.push_back(r);
-        for (SceneObject* r : built) scene.destroyImmediate(r);
+        scene.destroyImmediate(built);
         roots.clear();
         error = ctx.error();
         assets.collect(ctx);
         return false;
     };
     if (!file.is_object()) {
-        ctx.fail("", "expected a JSON object with \"objects\"");
+        ctx.fail("/", "expected a JSON object with \"objects\", got " + jsonTypeName(file));
         return cleanUp();
     }
     static const std::vector<std::string_view> kKeys = {"objects", "settings"};
@@ -343,12 +380,28 @@ bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const s
         ctx.fail("/objects", "expected a list of objects");
         return cleanUp();
     }
+    std::vector<std::string> rootPlaces;
     for (std::size_t i = 0; i < objects->size(); ++i) {
         SceneObject* r = builder.object((*objects)[i], appendPlace("/objects", i), nullptr);
-        if (r) roots.push_back(r);
-        else if (!ctx.keepGoing()) return cleanUp();
+        if (r) {
+            roots.push_back(r);
+            rootPlaces.push_back(appendPlace("/objects", i));
+        } else if (!ctx.keepGoing()) {
+            return cleanUp();
+        }
     }
     if (!ctx.runFixups()) return cleanUp();
+    if (kind == ObjectsFile::Level) {
+        static const Json kNoSettings = Json::object();
+        auto settings = file.find("settings");
+        if (settings != file.end() && !settings->is_object()) {
+            ctx.fail("/settings", "expected an object of settings sections, got " + jsonTypeName(*settings));
+            return cleanUp();
+        }
+        const LevelCheckInput level{settings != file.end() ? *settings : kNoSettings, roots, rootPlaces,
+                                    assets.templatesReachedFrom(filePath)};
+        if (!checkLevel(level, ctx) || ctx.failed()) return cleanUp();
+    }
     assets.collect(ctx);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "platform/load_error.hpp"
 #include "platform/scene.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,18 @@ namespace Halvenmark::Fennick::Platform {
 
 class AssetDatabase;
 
+// A file builds at most this many objects, the objects of the templates it
+// copies included.
+inline constexpr std::size_t kMaxFileObjects = 65536;
+
+enum class ObjectsFile {
+    Level,     // its "settings" and what it builds pass the engine systems' checks (level_checks.hpp)
+    Template,  // copied into levels, which are checked then
+};
+
 // Builds the objects of a parsed file into `scene`, detached. On error nothing
 // remains in the scene and `error` says where and why.
 bool buildObjects(Scene& scene, AssetDatabase& assets, const Json& file, const std::string& filePath,
-                  std::vector<SceneObject*>& roots, LoadError& error);
+                  std::vector<SceneObject*>& roots, LoadError& error, ObjectsFile kind = ObjectsFile::Level);
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -17,6 +17,15 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+// A component whose fields, once read, must also hold together (a capsule's
+// axis, a controller that fits its skeleton): checked as its file loads, so a
+// value the engine cannot take is refused with its place instead of failing
+// while the level runs.
+template <class T>
+concept CheckedFields = requires(const T& t, LoadContext& ctx, const std::string& place) {
+    { T::checkFields(t, ctx, place) } -> std::same_as<bool>;
+};
+
 template <class T>
 const ComponentType& makeComponentType(std::string_view name) {
     static_assert(std::is_base_of_v<Component, T>, "component types derive from Component");
@@ -33,7 +42,9 @@ const ComponentType& makeComponentType(std::string_view name) {
                                  [](const char*, auto& d, const auto& s) { d = s; });
         };
         type.loadFields = [](Component& c, const nlohmann::json& j, LoadContext& ctx, const std::string& place) {
-            return readRecord(j, static_cast<T&>(c), ctx, place);
+            if (!readRecord(j, static_cast<T&>(c), ctx, place)) return false;
+            if constexpr (CheckedFields<T>) return T::checkFields(static_cast<const T&>(c), ctx, place);
+            return true;
         };
         type.saveFields = [](const Component& c) { return writeRecord(static_cast<const T&>(c)); };
         type.redirect = [](Component& c, const RefRedirect& r) {
@@ -85,6 +96,11 @@ const AssetType& makeAssetType(std::string_view name) {
             return T::loadFile(static_cast<T&>(a), file, error);
         };
         type.extensions = T::fileExtensions();
+    }
+    if constexpr (ValidatedAsset<T>) {
+        type.validate = [](const Asset& a, const AssetDatabase& db, LoadError& error) {
+            return T::validate(static_cast<const T&>(a), db, error);
+        };
     }
     AssetRegistry::instance().add(&type);
     return type;

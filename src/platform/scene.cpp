@@ -464,26 +464,31 @@ void Scene::releaseDestroyed() {
                    objects_.end());
 }
 
-void Scene::destroyImmediate(SceneObject* object) {
-    if (!object) return;
+void Scene::destroyImmediate(SceneObject* object) { destroyImmediate(std::vector<SceneObject*>{object}); }
+
+void Scene::destroyImmediate(const std::vector<SceneObject*>& objects) {
     std::vector<SceneObject*> tree;
-    collectSubtree(*object, tree);
-    for (SceneObject* x : tree) {
-        x->destroyPending_ = true;
-        if (x->transform_->creationIndex_ != 0) teardown(*x);
-        else
-            for (auto& c : x->components_) {
-                c->destroyed_ = true;
-                c->refreshDispatchable();
-            }
-    }
-    object->transform_->detachForDestroy();
-    anyReleased_ = true;
-    if (passDepth_ > 0) {
-        // A pass still holds pointers to these: refs read empty now, the memory goes when the pass ends.
+    for (SceneObject* object : objects) {
+        if (!object) continue;
+        tree.clear();
+        collectSubtree(*object, tree);
         for (SceneObject* x : tree) {
-            for (auto& c : x->components_) HandleTable::instance().remove(c->handle());
-            HandleTable::instance().remove(x->handle());
+            x->destroyPending_ = true;
+            if (x->transform_->creationIndex_ != 0) teardown(*x);
+            else
+                for (auto& c : x->components_) {
+                    c->destroyed_ = true;
+                    c->refreshDispatchable();
+                }
+        }
+        object->transform_->detachForDestroy();
+        anyReleased_ = true;
+        if (passDepth_ > 0) {
+            // A pass still holds pointers to these: refs read empty now, the memory goes when the pass ends.
+            for (SceneObject* x : tree) {
+                for (auto& c : x->components_) HandleTable::instance().remove(c->handle());
+                HandleTable::instance().remove(x->handle());
+            }
         }
     }
     releaseDestroyed();

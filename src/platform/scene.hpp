@@ -90,6 +90,8 @@ public:
     void destroy(Object* target, float delay = 0);
     // Destroys at once without calls (loader clean-up, template store).
     void destroyImmediate(SceneObject* object);
+    // Many at once, freed in one pass (a failed load takes back all it built).
+    void destroyImmediate(const std::vector<SceneObject*>& objects);
 
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     std::vector<SceneObject*> roots() const;

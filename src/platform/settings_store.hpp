@@ -1,9 +1,14 @@
 #pragma once
 // Stored settings: integer values under string keys that persist between runs,
-// in one JSON file. Writes are atomic (new file, then rename). A missing file is
-// empty; an unreadable or corrupt one is reported once as a warning and treated
-// as empty.
+// in one JSON file. A write goes to a temporary file of this process, flushed
+// to disk, then renamed over the file (and the folder flushed), so a program
+// killed while writing leaves the old or the new complete file; temporaries a
+// killed writer left are removed on open. A missing file is empty; one that is
+// not a regular file, is larger than 1 MiB, is not JSON or holds a value that
+// is no 32-bit integer is reported once as a warning and treated as empty. A
+// folder that cannot be written (read-only) is a warning too, never a failure.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -30,8 +35,11 @@ public:
     const std::map<std::string, int>& values() const { return values_; }
     const std::filesystem::path& file() const { return file_; }
 
+    static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
 private:
     void save();
+    void removeStaleTemporaries() const;
     std::map<std::string, int> values_;
     std::filesystem::path file_;
     Log* log_ = nullptr;

@@ -167,6 +167,9 @@ public:
                               const std::string& type);
     // A random grounded point in the zone.
     static P::Vec3 SpawnPosition(const SpawnZone& zone);
+    // A hit marker on `controller`'s display for damage from `targetPosition`
+    // (`enemy`, the attacker, may be none: explosions).
+    static void CreateHitMarker(Controller& controller, P::Transform* enemy, const P::Vec3& targetPosition);
     // Wires the inventory wheel's buttons to the inventory and captures their
     // normal looks; makes the inventory's scope image (first enabling).
     static void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager);

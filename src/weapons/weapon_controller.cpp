@@ -71,6 +71,12 @@ bool WeaponController::weaponLayersIn(std::string_view state) const {
 
 P::SoundSource* WeaponController::soundSource() const { return getComponent<P::SoundSource>(); }
 
+void WeaponController::warnOnce(MissingPart part, const std::string& message) {
+    if (warnedMissing_ & part) return;
+    warnedMissing_ |= part;
+    log().warning(message, &object());
+}
+
 // ---- When enabled ------------------------------------------------------------------------------
 
 void WeaponController::onEnable() {
@@ -218,6 +224,8 @@ void WeaponController::onFrame() {
     }
 
     IKHelper::ManageHandsPositions(*this);
+    // A crouch change the hands missed while a transition ran is made once they are free.
+    if (c->TypeOfCamera == CameraType::ThirdPerson && ActiveCrouchHands != c->isCrouch) CrouchHands();
 
     if (!WeaponManager || c->AdjustmentScene || !c->ActiveCharacter) return;
     CheckWall();

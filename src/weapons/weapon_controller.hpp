@@ -8,7 +8,8 @@
 // mode cycling, aiming. weapon_bullets.cpp: the bullet attack.
 // weapon_reload.cpp: reload and magazines. weapon_launchers.cpp: rockets,
 // grenade launchers, hand grenades and the grenade path. weapon_close.cpp:
-// flamethrowers and melee. weapon_later_attacks.cpp: the wall check.
+// flamethrowers and melee. weapon_placement.cpp: the wall check, the crouch
+// grip and the first-person sway.
 
 #include "character/ik_helper.hpp"
 #include "platform/ui/elements.hpp"
@@ -110,6 +111,8 @@ public:
     int numberOfUsedHands = 2;
     float rateOfAttackLimit = 0;
     IKHelper::HandsPositions RightHandPositions, LeftHandPositions;
+    // The stance the hand targets are in or gliding to (Norm, Aim, Wall, Crouch).
+    IKHelper::IkDebugMode handsStance = IKHelper::IkDebugMode::Norm;
 
     FENNICK_FIELDS(Controller, FENNICK_STATE(WeaponManager), FENNICK_STATE(OriginalScript), ScopeScreen,
                    FENNICK_STATE(IkObjects), FENNICK_STATE(BodyObjects), Attacks, IkSlots, DebugMode, currentAttack,
@@ -139,7 +142,7 @@ public:
                    FENNICK_STATE(animationIndex), FENNICK_STATE(crouchAnimationIndex),
                    FENNICK_STATE(lastAttackAnimationIndex), FENNICK_STATE(lastCrouchAttackAnimationIndex),
                    numberOfUsedHands, FENNICK_STATE(rateOfAttackLimit), FENNICK_STATE(RightHandPositions),
-                   FENNICK_STATE(LeftHandPositions))
+                   FENNICK_STATE(LeftHandPositions), FENNICK_STATE(handsStance))
 
     // ---- Run-time state (not level data) ------------------------------------------------------------
     P::KeptRaycastHit Hit;  // hit of the last main shot
@@ -191,9 +194,11 @@ public:
     void HideAndCreateNewMagazine();
 
     // ---- Placement ---------------------------------------------------------------------------------------
-    // The wall check and the crouch grip come with weapon placement; until then
-    // the weapon is never pulled back and the hands keep their pose.
+    // Pulls the weapon back while an obstacle is in front of it, and brings it
+    // forward again when the way is clear.
     void CheckWall();
+    // Third person: glides the hands to the crouch grip while the holder
+    // crouches, back to the standing one when it stands.
     void CrouchHands();
 
     // ---- Delayed routines ----------------------------------------------------------------------------------
@@ -223,6 +228,11 @@ public:
     // The sound source of the weapon, if it has one.
     P::SoundSource* soundSource() const;
 
+    // ---- Missing parts ------------------------------------------------------------------------------------
+    // A step that needs a missing part is skipped; each kind is reported once per weapon.
+    enum MissingPart : unsigned { kWarnedNoProbe = 1u << 0, kWarnedNoHandTargets = 1u << 1 };
+    void warnOnce(MissingPart part, const std::string& message);
+
 private:
     bool acceptsAttack() const;
     void startReloadNow();
@@ -230,6 +240,7 @@ private:
     bool warnedSlotFallback_ = false;
     bool grenadePending_ = false;   // a throw waits for its release
     bool flameWarned_ = false;      // the flame's missing parts are reported once per burst
+    unsigned warnedMissing_ = 0;
     bool uiButtonWasHeld_ = false;  // the on-screen attack button's last state
     int reloadAttack_ = 0;          // the attack whose magazine the running reload fills
     P::RoutineHandle aimBeforeAttack_;

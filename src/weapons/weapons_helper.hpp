@@ -262,8 +262,19 @@ public:
     static void PlaceWeapon(const WeaponInfo& weaponInfo, P::Transform& target);
     // Re-places the hand targets (all of them with `placeAll`) and the weapon in the hand.
     static void SetWeaponPositions(WeaponController& weaponController, bool placeAll, P::Transform* dirObj);
-    // First-person weapon sway (comes with the sway behaviour; nothing moves until then).
+    // First-person weapon sway: the hand targets lag behind the look input,
+    // within limits set by the weapon's weight, and settle back on their rest pose.
     static void SmoothWeaponMovement(WeaponController& weaponController);
+    // Captures the target's present pose as the sway's rest pose; sets `firstTake`.
+    // (Templates on IKHelper::HandsPositions, whose header includes this one;
+    // defined for it in weapon_placement.cpp.)
+    template <class HandsPositions>
+    static void SetHand(HandsPositions& handsPositions, P::Transform& ikHandle, bool& firstTake);
+    // One sway step of one hand's target.
+    template <class HandsPositions>
+    static void CalculateHandPosition(HandsPositions& handsPositions, P::Transform& ikHandle,
+                                      WeaponController& weaponController, float rotationLimit, float positionLimit,
+                                      float speed);
 
     // ---- Inventory items -------------------------------------------------------------------------
     // Copies a weapon template into slot `index` of the inventory as a carried item.

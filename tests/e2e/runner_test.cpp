@@ -116,6 +116,7 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
         {"run levels/demo.json " + common() + " --record x.json", "run does not take --record"},
         {"play levels/demo.json " + common() + " --out x.json", "play does not take --out (an option of schema)"},
         {"play levels/demo.json " + common() + " --dt 0", "--dt: \"0\" is not a frame time in seconds (0 < S <= 1)"},
+        {"check levels/demo.json --dt 0.1", "check does not take --dt (an option of run and play)"},
         {"run levels/demo.json " + common() + " --frmes 3", "unknown option \"--frmes\"; did you mean \"--frames\"?"},
         {"run levels/demo.json " + common() + " --watch Controller.@pos", "did you mean \"@position\"?"},
         {"run levels/demo.json " + common() + " --watch Time.scale", "unknown global \"Time.scale\""},

@@ -296,7 +296,9 @@ TEST_F(InventoryTest, HandsBlendOutForAReloadAndAnimatedHandsCountAsTaken) {
     despawn(c);
     freshSoldier();
 
-    madeTemplate("animated", "pistol", [](WeaponController& w) { w.WeaponInfos[0].disableIkInNormalState = true; });
+    madeTemplate("animated", "pistol", [](WeaponController& w) {
+        for (auto& slot : w.WeaponInfos) slot.disableIkInNormalState = true;
+    });
     ASSERT_TRUE(armed({{"animated"}}, firstPerson));
     for (int i = 0; i < 120 && !inv().hasWeaponTaken; ++i) step();
     step();
@@ -334,8 +336,10 @@ TEST_F(InventoryTest, OnScreenAttackButtonFiresOneSingleShotPerTouch) {
 
 TEST_F(InventoryTest, HandTransitionWithNothingToMoveEndsAtOnce) {
     madeTemplate("bare", "pistol", [](WeaponController& w) {
-        w.WeaponInfos[0].RightHandPosition = w.WeaponInfos[0].LeftHandPosition = P::Vec3(0);
-        w.WeaponInfos[0].RightHandRotation = w.WeaponInfos[0].LeftHandRotation = P::Vec3(0);
+        for (auto& slot : w.WeaponInfos) {
+            slot.RightHandPosition = slot.LeftHandPosition = P::Vec3(0);
+            slot.RightHandRotation = slot.LeftHandRotation = P::Vec3(0);
+        }
     });
     ASSERT_TRUE(armed({{"bare"}}, firstPerson));
     settle();

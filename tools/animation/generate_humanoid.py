@@ -50,6 +50,55 @@ BONES = [
     ("toes.R", "foot.R", (0, -0.07, 0.14)),
 ]
 
+# Three bones per finger, on each hand (the hand bone is the wrist): the
+# fingers point along the arm (+x on the right, -x on the left), the palm faces
+# down (-y) and the thumb forward (+z). Local positions of the right hand's
+# bones; the left hand mirrors them in x.
+FINGERS = [
+    # finger, humanoid name, proximal at, phalanx lengths
+    ("thumb", "Thumb", (0.025, -0.012, 0.025), (0.035, 0.03, 0.025)),
+    ("index", "Index", (0.085, 0.0, 0.028), (0.04, 0.025, 0.02)),
+    ("middle", "Middle", (0.09, 0.0, 0.009), (0.043, 0.028, 0.022)),
+    ("ring", "Ring", (0.085, 0.0, -0.01), (0.04, 0.026, 0.02)),
+    ("little", "Little", (0.076, -0.003, -0.027), (0.03, 0.02, 0.017)),
+]
+PHALANGES = ["Proximal", "Intermediate", "Distal"]
+# The thumb points forward and out; its bones follow that direction.
+THUMB_DIRECTION = (0.55, 0.0, 0.835)
+# The rest pose: fingers slightly curled toward the palm (degrees per bone),
+# so open hands look relaxed; weapons close them further in the hand pass.
+FINGER_REST_CURL = (12, 16, 10)
+THUMB_REST_CURL = (10, 8, 6)
+
+
+def finger_bones():
+    bones, humanoid, rest = [], {}, {}
+    for side, mirror in (("R", 1), ("L", -1)):
+        human_side = "Right" if side == "R" else "Left"
+        for finger, human, base, lengths in FINGERS:
+            parent = "hand." + side
+            for i, phalanx in enumerate(PHALANGES):
+                name = f"{finger}{i + 1}.{side}"
+                if i == 0:
+                    pos = (mirror * base[0], base[1], base[2])
+                else:
+                    step = lengths[i - 1]
+                    d = THUMB_DIRECTION if finger == "thumb" else (1.0, 0.0, 0.0)
+                    pos = (mirror * d[0] * step, d[1] * step, d[2] * step)
+                bones.append((name, parent, tuple(round(v, 4) for v in pos)))
+                humanoid[f"{human_side}{human}{phalanx}"] = name
+                # Curl toward the palm: fingers about z (sign by side), the thumb about x.
+                if finger == "thumb":
+                    rest[name] = [THUMB_REST_CURL[i], 0.0, 0.0]
+                else:
+                    rest[name] = [0.0, 0.0, -mirror * FINGER_REST_CURL[i]]
+                parent = name
+    return bones, humanoid, rest
+
+
+FINGER_BONES, FINGER_HUMANOID, FINGER_REST = finger_bones()
+BONES += FINGER_BONES
+
 HUMANOID = {
     "Hips": "pelvis", "Spine": "spine", "Chest": "chest", "UpperChest": "upper_chest",
     "Neck": "neck", "Head": "head", "LeftEye": "eye.L", "RightEye": "eye.R", "Jaw": "jaw",
@@ -57,6 +106,7 @@ HUMANOID = {
     "RightShoulder": "shoulder.R", "RightUpperArm": "upper_arm.R", "RightLowerArm": "forearm.R", "RightHand": "hand.R",
     "LeftUpperLeg": "thigh.L", "LeftLowerLeg": "shin.L", "LeftFoot": "foot.L", "LeftToes": "toes.L",
     "RightUpperLeg": "thigh.R", "RightLowerLeg": "shin.R", "RightFoot": "foot.R", "RightToes": "toes.R",
+    **FINGER_HUMANOID,
 }
 
 HIPS_HEIGHT = BONES[0][2][1]
@@ -182,6 +232,11 @@ def foot_curves(length, keys, left_strike, right_strike):
     ]
 
 
+def planted_curves(length):
+    """Both feet planted throughout (standing clips): full foot rotation weight."""
+    return [{"name": n, "times": [0, length], "values": [1.0, 1.0]} for n in ("LeftFoot", "RightFoot")]
+
+
 def steps(length, first, volume):
     return [{"time": r(length * first), "function": "PlayStepSound", "float": volume},
             {"time": r(length * ((first + 0.5) % 1.0)), "function": "PlayStepSound", "float": volume}]
@@ -239,8 +294,8 @@ def make_clips():
     def add(clip):
         clips[clip["name"]] = clip
 
-    add(clip_from_poses("Idle", 2.0, True, lambda t: idle_pose(t), 20))
-    add(clip_from_poses("Crouch_Idle", 2.0, True, lambda t: idle_pose(t, 1.0), 20))
+    add(clip_from_poses("Idle", 2.0, True, lambda t: idle_pose(t), 20, curves=planted_curves(2.0)))
+    add(clip_from_poses("Crouch_Idle", 2.0, True, lambda t: idle_pose(t, 1.0), 20, curves=planted_curves(2.0)))
 
     # The default speeds are brisk for a human, so cadence is high and strides
     # long; feet still slide a little against the root motion.
@@ -889,7 +944,8 @@ def clip_file(name):
 def main():
     os.makedirs(CLIPS, exist_ok=True)
     skeleton = {
-        "bones": [{"name": n, "parent": p, "position": list(pos), "rotation": [0, 0, 0]} for n, p, pos in BONES],
+        "bones": [{"name": n, "parent": p, "position": list(pos), "rotation": FINGER_REST.get(n, [0, 0, 0])}
+                  for n, p, pos in BONES],
         "humanoid": HUMANOID,
     }
     with open(os.path.join(OUT, "humanoid.skeleton.json"), "w") as f:

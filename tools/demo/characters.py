@@ -276,9 +276,10 @@ def world_canvas(oid, name, bars):
             "children": bars}
 
 
-def enemy():
+def enemy(file="templates/enemy.json", **settings):
+    """The demo enemy, a rifleman; `settings` change its EnemyController's (a variant)."""
     ids = Ids()
-    root, eyes, feet, weapon = ids(), ids(), ids(), ids()
+    root, eyes, feet, weapon, muzzle = ids(), ids(), ids(), ids(), ids()
     state_canvas, health_canvas, yellow, red, health = ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The eyes: sight and aim start here and look where the head looks.
@@ -287,14 +288,16 @@ def enemy():
         ("hand.R", {"id": weapon, "name": "Weapon", "position": [0.08, 0, 0.1],
                     "components": [{"type": "BoxCollider", "fields": {"size": [0.06, 0.12, 0.6]}},
                                    {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.06, 0.12, 0.6],
-                                                                       "color": [0.12, 0.12, 0.13, 1]}}]}),
+                                                                       "color": [0.12, 0.12, 0.13, 1]}}],
+                    # Bullets leave from the muzzle, just beyond the barrel's end.
+                    "children": [{"id": muzzle, "name": "Muzzle", "position": [0, 0.02, 0.34]}]}),
     ])
     hits = [clip_asset(n) for n in ("enemy_hit_body", "enemy_hit_head", "enemy_hit_legs")]
     looks = [clip_asset(n) for n in ("enemy_look_around", "enemy_look_back")]
     voice = {k: "sounds/voices/" + v + ".wav" for k, v in
              {"phrase1": "noticed", "phrase2": "lost", "phrase3": "fight", "phrase4": "look",
               "phrase5": "give_up"}.items()}
-    write("templates/enemy.json", {"objects": [{
+    write(file, {"objects": [{
         "id": root, "name": "Enemy", "layer": "Enemy",
         "components": [
             {"type": "EnemyController", "fields": dict({
@@ -307,11 +310,16 @@ def enemy():
                 "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
                 "directionObject": ref(eyes), "Weapon": ref(weapon),
                 "FeetAudioSource": ref(feet), "AudioSource": ref(root),
-                "Attacks": [{"AttackType": "Bullets", "Damage": 6, "Scatter": 0.6, "RateOfAttack": 0.4,
-                             "InventoryAmmo": 24, "CurrentAmmo": 24, "UseReload": True}],
+                # A rifle: single shots with tracers, a magazine of 12 and a reload.
+                "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.25, "RateOfAttack": 0.9,
+                             "InventoryAmmo": 12, "CurrentAmmo": 12, "UseReload": True,
+                             "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/shot.wav",
+                             "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"}}],
+                "trailMaterial": "effects/tracer.material.json",
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
-                "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)}, **voice)},
+                "yellowImg": ref(yellow), "redImg": ref(red), "healthBarValue": ref(health)},
+                **voice, **settings)},
             # Out of every camera's view only the bones that logic reads are posed.
             {"type": "AnimationController", "fields": {"controller": ENEMY_ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False,
@@ -347,3 +355,6 @@ def build():
     character("templates/heavy.json", "Heavy", speeds(3, 6, 1.5, 1.5), 0.75, 16,
               camera_offsets(0.6, 1.1, 0.7, 2.6, 0.5, 13))
     enemy()
+    # A rifleman that fights from cover: a cover must lie more than 15 units from the player and
+    # within its attack radius (sight range x attack percent / 100) of both, so it sees farther.
+    enemy("templates/enemy_cover.json", DistanceToSee=40, attackDistancePercent=60, useCovers=True)

@@ -28,7 +28,7 @@ import make_sprites as sprites  # noqa: E402
 # The demo's ground is 100 x 100 units around the origin; the map example covers it.
 MAP_EXTENT = 100
 MAP_PIXELS = 256
-EXIT_POSITION = (0, 1, -14)
+EXIT_POSITION = (-10, 1, -9.5)  # clear of the feet course behind the spawn
 CAPTURE_POSITION = (-16, 0.02, 2)
 # The game identifier of the advertising service: a setting of the component, not a secret.
 ADVERT_GAME_ID = "1234567"
@@ -177,7 +177,7 @@ def yard():
         level.box("Yard Wall North", (0, 1, 12), (20, 2, 0.5), level.CONCRETE),
         level.box("Yard Crate", (-4, 0.6, 5), (1.2, 1.2, 1.2), level.CRATE, material="wood"),
         level.zone(spawn, "Yard Spawn", (0, 0, 0), (2, 2), 0),
-        level_exit("Exit To Menu", (0, 1, -5), "menu"),
+        level_exit("Exit To Menu", (-6, 1, -5), "menu"),
         {"name": "Game Manager", "components": [{"type": "GameManager", "fields": {
             "UIManager": {"template": "ui/interface.json"},
             "projectSettings": "settings/project.json",

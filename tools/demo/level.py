@@ -1,6 +1,7 @@
 """The demo level itself (levels/demo.json)."""
 
 import flow
+import footing
 import weapons
 from common import Ids, ref, write
 
@@ -100,6 +101,17 @@ def burning_barrel(pos):
                                   "startSpeed": 1.6, "startSize": 0.35, "endSize": 0.1,
                                   "startColor": [1, 0.75, 0.2, 0.9], "endColor": [0.8, 0.15, 0.05, 0],
                                   "blend": "Additive"}}]}]}
+
+
+def cover_crates():
+    """Crates at the west end that a cover enemy hides behind (their surface is marked as cover)."""
+    crates = []
+    for i, (pos, size, yaw) in enumerate([((-37, 0.6, -22), (2.4, 1.2, 1.2), 60),
+                                           ((-33, 0.6, -29), (2.4, 1.2, 1.2), 80)]):
+        crate = box(f"Cover Crate {i + 1}", pos, size, CRATE, (0, yaw, 0), material="wood")
+        crate["components"][2]["fields"]["Cover"] = True
+        crates.append(crate)
+    return crates
 
 
 # ---- The armoury: pickups, loose props, a sign -------------------------------------------
@@ -202,7 +214,8 @@ def demo():
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
-    north, east = ids(), ids()
+    north, east, west = ids(), ids(), ids()
+    enemy_c = ids()
     map_example = ids()
     surface_assets()
     objects = [
@@ -214,6 +227,7 @@ def demo():
         box("Wall", (0, 1.5, 18), (20, 3, 1), CONCRETE),
         box("Low Wall", (-12, 0.5, -6), (6, 1, 0.5), CONCRETE),
         box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
+        *footing.course(box),
         *target_range(),
         *armoury(),
         grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
@@ -222,10 +236,14 @@ def demo():
                                        ((14, 0, 10), 0, "NextPoint"), ((-14, 0, 10), 3, "ClosestPoint")]),
         patrol(east, "East Patrol", [((30, 0, 26), 2, "NextPoint"), ((30, 0, 6), 0, "RandomPoint"),
                                      ((22, 0, 16), 1, "NextPoint")]),
+        # The cover rifleman's post: it steps east from its spawn point and stands watching.
+        patrol(west, "West Post", [((-45, 0, -25), 0, "Stop")]),
+        *cover_crates(),
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
         zone(enemy_b, "Enemy Spawn East", (30, 0, 25), (6, 6), 225),
+        zone(enemy_c, "Enemy Spawn West", (-47, 0, -25), (0, 0), 90),
         {"name": "Game Manager", "components": [{"type": "GameManager", "fields": {
             "UIManager": {"template": "ui/interface.json"},
             "projectSettings": "settings/project.json",
@@ -238,7 +256,9 @@ def demo():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 3, "spawnTimeout": 2,
                  "spawnConstantly": True, "movementBehavior": ref(north)},
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)}],
+                 "spawnConstantly": True, "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)},
+                {"enemyPrefab": {"template": "templates/enemy_cover.json"}, "count": 1, "spawnTimeout": 1,
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
             **flow.minimap_fields(map_example)}}]},
         *flow.demo_objects(ids, map_example),
     ]
@@ -283,7 +303,7 @@ def crowd():
             else:
                 continue
             blocked.append((pos[0] - reach, pos[0] + reach, pos[2] - reach, pos[2] + reach))
-    side = 14
+    side = 16
     origin = -CROWD_SPACING * (side - 1) / 2
     placed = 0
     for i in range(side * side):

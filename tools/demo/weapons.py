@@ -86,14 +86,44 @@ def fire_mode(damage, rate, scatter, active=True):
     return {"Active": active, "weapon_damage": damage, "RateOfShoot": rate, "ScatterOfBullets": scatter}
 
 
+def shifted(position, by):
+    return [round(a + b, 3) for a, b in zip(position, by)]
+
+
 def hands(normal_right, normal_left, aim_right, aim_left, weapon_position=(0, -0.02, 0.03)):
-    """One settings slot: the weapon in the right hand and both hands' targets (normal, aim)."""
+    """One settings slot: the weapon in the right hand and both hands' targets (normal, aim, and
+    from the normal pose: crouching, held a little lower and closer, and against a wall, pulled
+    back with the muzzle raised)."""
     return {"WeaponPosition": list(weapon_position), "WeaponRotation": [0, 0, 0],
             "RightHandPosition": list(normal_right), "LeftHandPosition": list(normal_left),
             "RightHandRotation": [0, 0, 0], "LeftHandRotation": [0, 0, 0],
             "RightAimPosition": list(aim_right), "LeftAimPosition": list(aim_left),
             "RightAimRotation": [0, 0, 0], "LeftAimRotation": [0, 0, 0],
+            "RightCrouchHandPosition": shifted(normal_right, (-0.02, -0.04, 0.04)),
+            "LeftCrouchHandPosition": shifted(normal_left, (-0.02, -0.04, 0.04)),
+            "RightCrouchHandRotation": [8, -6, 0], "LeftCrouchHandRotation": [8, -6, 0],
+            "RightHandWallPosition": shifted(normal_right, (-0.04, 0.12, -0.14)),
+            "LeftHandWallPosition": shifted(normal_left, (-0.04, 0.3, -0.26)),
+            "RightHandWallRotation": [-55, -10, 0], "LeftHandWallRotation": [-55, -10, 0],
             "FingersRightX": 30, "FingersLeftX": 35, "ThumbRightX": 15, "ThumbLeftX": 15}
+
+
+FIRST_PERSON_LIFT = (-0.02, 0.27, 0.08)  # the hands nearer the eye, so the weapon shows in first person
+FORE_END = (-0.03, 0.03, 0.2)  # from the right hand to the left one on the weapon
+
+
+def first_person(stance):
+    """The first-person settings slot: every hand target of `stance` lifted toward the eye, the
+    aiming right hand brought in under it."""
+    slot = dict(stance)
+    for key, value in stance.items():
+        if key.endswith("Position") and key not in ("WeaponPosition", "RightElbowPosition", "LeftElbowPosition"):
+            slot[key] = shifted(value, FIRST_PERSON_LIFT)
+    slot["RightAimPosition"] = [0.04, slot["RightAimPosition"][1], slot["RightAimPosition"][2]]
+    # The left hand on the fore-end, where the view shows it.
+    for right, left in (("RightHandPosition", "LeftHandPosition"), ("RightCrouchHandPosition", "LeftCrouchHandPosition")):
+        slot[left] = shifted(slot[right], FORE_END)
+    return slot
 
 
 def box_mesh(size, offset, color):
@@ -149,8 +179,8 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
         "weaponImage": f"ui/textures/weapon_{key}.png",
         "characterAnimations": {"WeaponIdle": CLIP.format(clips, "idle"), "WeaponWalk": CLIP.format(clips, "walk"),
                                 "WeaponRun": CLIP.format(clips, "run"), "TakeWeapon": CLIP.format(clips, "take")},
-        "WeaponInfos": [stance],
-        "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}
+        "WeaponInfos": [stance, first_person(stance)],
+        "IkSlots": [{"fpsSettingsSlot": 1, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}
     if sight:
         sight = dict(sight)
         controller["ScopeScreen"] = ref(part_refs[sight.pop("lens")])

@@ -178,9 +178,23 @@ bool AnimationInstance::bind(AssetError* error) {
     }
     curveAccum_.assign(curveParams_.size(), 0.0f);
     curveLayer_.assign(curveParams_.size(), 0.0f);
+    animatedBones_.clear();
+    animated_.assign(bones, 0);
     for (std::size_t s = 0; s < clips_.size(); ++s) bindClip(static_cast<int>(s));
+    noteAnimatedBones();
     reset();
     return true;
+}
+
+void AnimationInstance::noteAnimatedBones() {
+    // Grows only: a pose frozen from a clip replaced since still holds its bones.
+    for (const BoundClip& bc : clips_)
+        for (int bone : bc.trackBones)
+            if (bone >= 0 && !animated_[static_cast<std::size_t>(bone)]) {
+                animated_[static_cast<std::size_t>(bone)] = 1;
+                animatedBones_.push_back(bone);
+            }
+    std::sort(animatedBones_.begin(), animatedBones_.end());
 }
 
 void AnimationInstance::bindClip(int slot) {
@@ -399,6 +413,7 @@ void AnimationInstance::applyOverrides(const ClipOverrides& overrides) {
     curveAccum_.assign(curveParams_.size(), 0.0f);
     curveLayer_.assign(curveParams_.size(), 0.0f);
     for (std::size_t s = 0; s < clips_.size(); ++s) bindClip(static_cast<int>(s));
+    noteAnimatedBones();
 }
 
 const Clip* AnimationInstance::clip(std::string_view name) const {
@@ -650,7 +665,6 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     const LayerDef& def = controller_->layers[static_cast<std::size_t>(layer)];
     const Skeleton& sk = *skeleton_;
     const Pose& bind = sk.bindPose();
-    const std::size_t bones = static_cast<std::size_t>(sk.boneCount());
     const float lw = L.weight;
     auto settle = [&] {
         if (L.current.advanced) L.current.fresh = false;
@@ -736,7 +750,8 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     float frozenW = 0;
     if (L.frozen) {
         frozenW = 1 - t;
-        for (std::size_t b = 0; b < bones; ++b) {
+        for (int animatedBone : animatedBones_) {
+            const auto b = static_cast<std::size_t>(animatedBone);
             if (skip(b)) continue;
             rotAcc_[b] = addWeighted(rotAcc_[b], L.frozenPose.rotations[b],
                                      additive ? identityQuat() : bind.rotations[b], frozenW);
@@ -758,9 +773,11 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     }
     if (L.inTransition) addState(L.next, t, leavesB);
 
-    // Bones no clip animated take the bind pose (override) or no change (additive).
+    // Bones no clip animated take the bind pose (override) or no change
+    // (additive); those no clip ever moves hold the bind pose already.
     const Quat fillRot = identityQuat();
-    for (std::size_t b = 0; b < bones; ++b) {
+    for (int animatedBone : animatedBones_) {
+        const auto b = static_cast<std::size_t>(animatedBone);
         if (skip(b)) continue;
         Quat q = finishBlend(rotAcc_[b], rotW_[b], additive ? fillRot : bind.rotations[b]);
         Vec3 p = posAcc_[b] + (additive ? Vec3(0) : bind.positions[b]) * std::max(0.0f, 1 - posW_[b]);

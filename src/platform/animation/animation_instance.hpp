@@ -210,6 +210,7 @@ private:
 
     bool bind(AssetError* error);
     void bindClip(int slot);
+    void noteAnimatedBones();
     void resetLayer(int layer);
     int collectLeaves(const LayerDef& def, int state, Leaf* out) const;
     void collectNode(const LayerDef& def, int node, float weight, Leaf* out, int& count) const;
@@ -241,6 +242,11 @@ private:
     std::vector<int> ikLayers_;
     std::vector<BoundClip> clips_;
     std::vector<Leaf> leafScratch_;
+
+    // Bones some clip has moved since binding (ascending); every other bone
+    // keeps its bind pose, so blending skips it (fingers no clip animates).
+    std::vector<int> animatedBones_;
+    std::vector<unsigned char> animated_;
 
     // Per-bone blend accumulators, shared by all layers.
     std::vector<Vec3> posAcc_;

@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -72,10 +75,16 @@ inline float number(const Json& v, const std::string& ptr) {
     if (!v.is_number()) fail(ptr, std::string("expected a number, found ") + typeName(v));
     double d = v.get<double>();
     if (!std::isfinite(d)) fail(ptr, "number is not finite");
+    if (std::abs(d) > std::numeric_limits<float>::max()) fail(ptr, "number " + v.dump() + " is out of range");
     return static_cast<float>(d);
 }
 inline int integer(const Json& v, const std::string& ptr) {
     if (!v.is_number_integer()) fail(ptr, std::string("expected an integer, found ") + typeName(v));
+    const bool fits = v.is_number_unsigned()
+                          ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                          : v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                v.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) fail(ptr, "integer " + v.dump() + " is out of range");
     return v.get<int>();
 }
 inline bool boolean(const Json& v, const std::string& ptr) {

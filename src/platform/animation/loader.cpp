@@ -2,10 +2,10 @@
 
 #include "platform/animation/blend_tree.hpp"
 #include "platform/animation/json_reader.hpp"
+#include "platform/asset_database.hpp"
+#include "platform/json_text.hpp"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -14,32 +14,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Animation documents keep their keys in file order (the clip table).
+using Json = JsonRead::Json;
+
 // ---- Files and documents ----------------------------------------------------
 bool readText(const fs::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return static_cast<bool>(in) || in.eof();
+    std::string why;
+    return readFileBounded(file, kMaxAssetFileBytes, out, why);
 }
 
 // Parses a document; a syntax error becomes ReadFailure at "line L, column C".
 Json parseDocument(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        std::size_t line = 1, col = 1;
-        for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') ++line, col = 1;
-            else ++col;
-        }
-        std::string what = e.what();
-        auto colon = what.rfind(": ");
-        fail("line " + std::to_string(line) + ", column " + std::to_string(col),
-             "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+    Json doc;
+    JsonTextProblem problem;
+    if (!parseJsonDocument(text, doc, problem)) {
+        // The shared reader says "invalid JSON"; animation files have always said "malformed".
+        std::string message = problem.message;
+        if (message.starts_with("invalid JSON")) message = "malformed JSON" + message.substr(12);
+        fail(problem.place, message);
     }
+    return doc;
 }
 
 template <class T, class Build>
@@ -49,7 +43,7 @@ Loaded<T> guarded(const std::string& source, Build&& build) {
         result.value = build();
     } catch (const ReadFailure& f) {
         result.value.reset();
-        result.error = {source, f.where, f.message};
+        result.error = {source, f.where.empty() ? "/" : f.where, f.message};
     } catch (const std::exception& e) {
         result.value.reset();
         result.error = {source, "", e.what()};
@@ -297,24 +291,33 @@ private:
         }
     }
 
-    fs::path resolvePath(const std::string& rel, const std::string& ptr) const {
+    // A clip file named relative to the controller's folder, and the name its
+    // messages give it (below the assets folder when there is one).
+    struct ClipFile {
+        fs::path file;
+        std::string name;
+    };
+    ClipFile resolvePath(const std::string& rel, const std::string& ptr) const {
         fs::path relPath(rel);
         if (relPath.is_absolute()) fail(ptr, "clip path '" + rel + "' must be relative");
         fs::path full = (baseDir_ / relPath).lexically_normal();
-        if (!options_.assetsRoot.empty()) {
-            fs::path root = options_.assetsRoot.lexically_normal();
-            fs::path inside = full.lexically_relative(root);
-            if (inside.empty() || *inside.begin() == "..")
-                fail(ptr, "clip path '" + rel + "' leads outside the assets folder");
-        }
-        return full;
+        if (options_.assetsRoot.empty()) return {full, full.string()};
+        // Confined like every asset path: as text, and through symbolic links.
+        const fs::path root = options_.assetsRoot.lexically_normal();
+        const fs::path inside = full.lexically_relative(root);
+        if (inside.empty() || *inside.begin() == "..") fail(ptr, "clip path '" + rel + "' leads outside the assets folder");
+        std::string why;
+        auto file = AssetDatabase::resolveBelow(root, inside.generic_string(), why);
+        if (!file) fail(ptr, "clip path '" + rel + "': " + why);
+        return {*file, inside.generic_string()};
     }
 
     std::shared_ptr<const Clip> loadClipFile(const std::string& rel, const std::string& ptr) {
-        fs::path full = resolvePath(rel, ptr);
-        std::string text;
-        if (!readText(full, text)) fail(ptr, "cannot read clip file '" + full.string() + "'");
-        Loaded<Clip> c = parseClip(text, full.string());
+        ClipFile clipFile = resolvePath(rel, ptr);
+        std::string text, why;
+        if (!readFileBounded(clipFile.file, kMaxAssetFileBytes, text, why))
+            fail(ptr, "cannot read clip file '" + clipFile.name + "' (" + why + ")");
+        Loaded<Clip> c = parseClip(text, clipFile.name);
         if (!c) fail(ptr, "clip '" + rel + "': " + c.error.text());
         return c.value;
     }
@@ -337,7 +340,7 @@ private:
         if (slot >= 0) return slot;
         if (ref.size() < 5 || ref.compare(ref.size() - 5, 5, ".json") != 0)
             fail(ptr, "unknown clip '" + ref + "' (not in the clip table, and not a path to a .json file)");
-        std::string key = resolvePath(ref, ptr).string();
+        std::string key = resolvePath(ref, ptr).file.string();
         if (auto found = pathSlots_.find(key); found != pathSlots_.end()) return found->second;
         std::shared_ptr<const Clip> clip = loadClipFile(ref, ptr);
         if (asset_->findClipSlot(clip->name) >= 0)

@@ -2,10 +2,10 @@
 
 #include "platform/animation/loader.hpp"
 #include "platform/asset_database.hpp"
+#include "platform/json_text.hpp"
+#include "platform/load_error.hpp"
 #include "platform/registration.hpp"
 
-#include <fstream>
-#include <sstream>
 
 namespace Halvenmark::Fennick::Platform {
 
@@ -26,19 +26,38 @@ std::shared_ptr<const T> loadSource(const Asset& asset, const std::string& sourc
         error = {asset.path(), place, why};
         return nullptr;
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        error = {AssetDatabase::normalize(source), "", "file not found (named by " + asset.path() + ")"};
+    std::string text;
+    if (!readFileBounded(*file, kMaxAssetFileBytes, text, why)) {
+        error = {asset.path(), place, "\"" + AssetDatabase::normalize(source) + "\": " + why};
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Loaded<T> loaded = parse(text.str(), AssetDatabase::normalize(source), file->parent_path());
+    Loaded<T> loaded = parse(text, AssetDatabase::normalize(source), file->parent_path());
     if (!loaded) error = loaded.error;
     return loaded.value;
 }
 
+// An animation file that cannot be read fails the load of its asset.
+template <class A>
+bool validateContent(const A& asset, const AssetDatabase& assets, LoadError& error) {
+    AssetError e;
+    if (asset.get(assets, e)) return true;
+    // A problem in the animation file is shown through the asset file that names it.
+    if (e.file == asset.path()) error = {e.file, e.where, e.message};
+    else error = {asset.path(), "/fields/source", e.text()};
+    return false;
+}
+
 }  // namespace
+
+bool SkeletonAsset::validate(const SkeletonAsset& a, const AssetDatabase& db, LoadError& e) {
+    return validateContent(a, db, e);
+}
+bool AnimationControllerAsset::validate(const AnimationControllerAsset& a, const AssetDatabase& db, LoadError& e) {
+    return validateContent(a, db, e);
+}
+bool AnimationClipAsset::validate(const AnimationClipAsset& a, const AssetDatabase& db, LoadError& e) {
+    return validateContent(a, db, e);
+}
 
 std::shared_ptr<const Skeleton> SkeletonAsset::get(const AssetDatabase& assets, AssetError& error) const {
     return content_.get(

@@ -7,10 +7,10 @@
 //
 //     {"type": "AnimationControllerAsset", "fields": {"source": "animation/humanoid.controller.json"}}
 //
-// The animation file is read the first time the asset is used; a broken file
-// gives one error naming that file, the place in it and the problem, and the
-// asset stays unusable (never half-read). Assets made in code hold their
-// content directly and need no file.
+// The animation file is read when the asset is loaded, so a broken file stops
+// the load of the level that names it, with one error naming that file, the
+// place in it and the problem; the asset is never half-read. Assets made in
+// code hold their content directly and need no file.
 
 #include "platform/animation/asset_error.hpp"
 #include "platform/animation/clip.hpp"
@@ -63,6 +63,7 @@ public:
     explicit SkeletonAsset(std::shared_ptr<const Skeleton> skeleton) { content_.set(std::move(skeleton)); }
     // Null with `error` filled when the file cannot be read.
     std::shared_ptr<const Skeleton> get(const AssetDatabase& assets, AssetError& error) const;
+    static bool validate(const SkeletonAsset& asset, const AssetDatabase& assets, LoadError& error);
 
 private:
     AnimationFileContent<Skeleton> content_;
@@ -78,6 +79,7 @@ public:
         content_.set(std::move(controller));
     }
     std::shared_ptr<const ControllerAsset> get(const AssetDatabase& assets, AssetError& error) const;
+    static bool validate(const AnimationControllerAsset& asset, const AssetDatabase& assets, LoadError& error);
 
 private:
     AnimationFileContent<ControllerAsset> content_;
@@ -91,6 +93,7 @@ public:
     AnimationClipAsset() = default;
     explicit AnimationClipAsset(std::shared_ptr<const Clip> clip) { content_.set(std::move(clip)); }
     std::shared_ptr<const Clip> get(const AssetDatabase& assets, AssetError& error) const;
+    static bool validate(const AnimationClipAsset& asset, const AssetDatabase& assets, LoadError& error);
 
 private:
     AnimationFileContent<Clip> content_;

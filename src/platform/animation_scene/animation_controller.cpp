@@ -2,6 +2,7 @@
 
 #include "platform/animation_scene/animation_events.hpp"
 #include "platform/animation_scene/animation_system.hpp"
+#include "platform/asset_database.hpp"
 #include "platform/component_type.hpp"
 #include "platform/log.hpp"
 #include "platform/registration.hpp"
@@ -96,6 +97,22 @@ void AnimationController::onDisable() {
 void AnimationController::onDestroy() { onDisable(); }
 
 // ---- Binding ------------------------------------------------------------------------------
+
+bool AnimationController::checkFields(const AnimationController& a, LoadContext& ctx, const std::string& place) {
+    const AssetDatabase* assets = ctx.assets();
+    if (!assets || !a.controller) return true;
+    // An animation file that cannot be read stopped the load of its asset already.
+    AssetError ignored;
+    std::shared_ptr<const ControllerAsset> content = a.controller->get(*assets, ignored);
+    std::shared_ptr<const Skeleton> skeleton = a.avatar ? a.avatar->get(*assets, ignored) : noBones();
+    if (!content || !skeleton) return true;
+    AnimationInstance::Created created = AnimationInstance::create(content, skeleton);
+    if (created) return true;
+    const std::string fitted = a.avatar ? "the skeleton " + AssetDatabase::normalize(a.avatar->source) + " (avatar " +
+                                              a.avatar->path() + ")"
+                                        : "an object without an avatar";
+    return ctx.fail(appendPlace(place, "controller"), "does not fit " + fitted + ": " + created.error.text());
+}
 
 AnimationInstance* AnimationController::instance() {
     if (!instance_ && !bindTried_) bind();
@@ -395,6 +412,15 @@ void AnimationController::setBodyPosition(const Vec3& position) {
 }
 void AnimationController::setBoneLocalRotation(HumanBone bone, const Quat& rotation) {
     if (IkRequest* r = ikRequest()) r->setBoneLocalRotation(instance_->humanBone(bone), rotation);
+}
+
+Quat AnimationController::getBoneLocalRotation(HumanBone bone) {
+    AnimationInstance* i = instance();
+    const int b = i ? i->humanBone(bone) : -1;
+    if (b < 0 || b >= static_cast<int>(i->localPose().rotations.size())) return identityQuat();
+    if (const IkRequest* r = ikRequest())
+        if (const Quat* set = r->boneLocalRotation(b)) return *set;
+    return i->localPose().rotations[static_cast<std::size_t>(b)];
 }
 
 bool AnimationController::isHuman() { return instance() && skeleton_ && skeleton_->isHuman(); }

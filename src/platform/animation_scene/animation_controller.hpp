@@ -25,6 +25,8 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+class LoadContext;
+
 // What a controller skips while its object is outside every camera's view.
 // CullBoneTransforms: states, parameters, events and root motion run as
 // always, but only the bones that logic reads are written: bones carrying
@@ -40,6 +42,9 @@ public:
     bool applyRootMotion = true;
     AnimationCulling cullingMode = AnimationCulling::AlwaysAnimate;
     FENNICK_FIELDS(controller, avatar, applyRootMotion, cullingMode)
+    // The controller must fit the avatar's skeleton (its masks name bones of it):
+    // checked as the file loads rather than when the controller first plays.
+    static bool checkFields(const AnimationController& a, LoadContext& ctx, const std::string& place);
 
     void onEnable() override;
     void onDisable() override;
@@ -130,6 +135,11 @@ public:
     Vec3 bodyPosition();
     void setBodyPosition(const Vec3& position);
     void setBoneLocalRotation(HumanBone bone, const Quat& rotation);
+    // A bone's local rotation for this frame: inside the pass the one set
+    // earlier in it, else the animated one (never last frame's solution, so
+    // turning a bone each frame does not accumulate); outside it the pose
+    // last written. Identity for a bone the skeleton lacks.
+    Quat getBoneLocalRotation(HumanBone bone);
 
     // ---- Engine --------------------------------------------------------------------------------
     // One frame: advance, root motion, events, inverse kinematics, pose (the

@@ -3,6 +3,7 @@
 #include "platform/asset_database.hpp"
 #include "platform/audio/wav.hpp"
 #include "platform/camera.hpp"
+#include "platform/json_text.hpp"
 #include "platform/component_type.hpp"
 #include "platform/registration.hpp"
 #include "platform/runtime.hpp"
@@ -53,13 +54,9 @@ void SoundClip::setData(ClipData data) {
 }
 
 bool SoundClip::loadFile(SoundClip& clip, const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open the sound file";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
+    std::string text, why;
+    if (!readFileBounded(file, kMaxAssetFileBytes, text, error)) return false;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     auto data = parseWav(bytes, file.filename().string(), &why);
     if (!data) {
         // parseWav names the file first; the load error names it already.

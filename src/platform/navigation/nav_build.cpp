@@ -46,7 +46,14 @@ Resolved resolve(const NavBuildSettings& s) {
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices, const NavBuildSettings& s) {
+// The smallest cell a bake takes, and how many cells the agent may span
+// (Recast keeps span heights and walkable areas in bytes).
+constexpr float kMinCellSize = 0.001f;
+constexpr double kMaxAgentCells = 255;
+// Tiles along each side and in all.
+constexpr double kMaxTiles = 1 << 14;
+
+NavResult validateSettings(const NavBuildSettings& s) {
     auto positive = [](float f) { return std::isfinite(f) && f > 0; };
     if (!positive(s.agentRadius) || !positive(s.agentHeight))
         return NavResult::failure("navigation bake: agent radius and height must be positive");
@@ -58,6 +65,27 @@ NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t
         return NavResult::failure("navigation bake: tile size " + std::to_string(s.tileSize) + " is outside 16..128");
     if (s.maxObstacles < 1 || s.maxObstacles > 65535)
         return NavResult::failure("navigation bake: max obstacles must lie in 1..65535");
+    // In cells the agent must fit what the rasteriser's spans and tile borders
+    // hold; counted in floating point, as the sizes are turned into integers.
+    const Resolved r = resolve(s);
+    if (!(r.cs >= kMinCellSize) || !(r.ch >= kMinCellSize / 2))
+        return NavResult::failure("navigation bake: cell size " + std::to_string(r.cs) + " and height " +
+                                  std::to_string(r.ch) + " must be at least " + std::to_string(kMinCellSize) +
+                                  " and " + std::to_string(kMinCellSize / 2));
+    const double cells[] = {std::ceil(double(s.agentHeight) / r.ch), std::floor(double(s.maxClimb) / r.ch),
+                            std::ceil(double(s.agentRadius) / r.cs), double(s.edgeMaxLength) / r.cs};
+    const char* what[] = {"agent height", "max climb", "agent radius", "edge length"};
+    for (int i = 0; i < 4; ++i)
+        if (!(cells[i] <= kMaxAgentCells))
+            return NavResult::failure("navigation bake: the " + std::string(what[i]) + " spans " +
+                                      std::to_string(static_cast<long long>(std::min(cells[i], 1e15))) +
+                                      " cells, more than the limit of " + std::to_string(kMaxAgentCells) +
+                                      "; raise the cell size");
+    return NavResult::success();
+}
+
+NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices, const NavBuildSettings& s) {
+    if (NavResult r = validateSettings(s); !r) return r;
     if (vertices.empty() || indices.empty()) return NavResult::failure("navigation bake: no triangles");
     if (indices.size() % 3 != 0)
         return NavResult::failure("navigation bake: " + std::to_string(indices.size()) +
@@ -70,6 +98,25 @@ NavResult validate(std::span<const Vec3> vertices, std::span<const std::uint32_t
             return NavResult::failure("navigation bake: index " + std::to_string(i) + " (triangle " +
                                       std::to_string(i / 3) + ") refers to vertex " + std::to_string(indices[i]) +
                                       " of " + std::to_string(vertices.size()));
+    return NavResult::success();
+}
+
+// The cell grid over the geometry's bounds: at least one cell each way, and
+// tiles within the limit. Counted in floating point first: far-flung geometry
+// would overflow the integer grid size.
+NavResult checkGrid(const float* bmin, const float* bmax, const NavBuildSettings& s) {
+    const Resolved res = resolve(s);
+    const double spanX = static_cast<double>(bmax[0]) - bmin[0], spanZ = static_cast<double>(bmax[2]) - bmin[2];
+    const std::string spans = std::to_string(spanX) + " x " + std::to_string(spanZ) + " units";
+    if (!(spanX / res.cs + 0.5 >= 1) || !(spanZ / res.cs + 0.5 >= 1))
+        return NavResult::failure("navigation bake: the cell size " + std::to_string(res.cs) +
+                                  " is larger than the walkable geometry (it spans " + spans + ")");
+    const double tilesX = std::ceil(spanX / res.cs / s.tileSize), tilesZ = std::ceil(spanZ / res.cs / s.tileSize);
+    if (!(tilesX <= kMaxTiles && tilesZ <= kMaxTiles && tilesX * tilesZ <= kMaxTiles))
+        return NavResult::failure("navigation bake: the level needs " +
+                                  std::to_string(static_cast<long long>(std::min(tilesX * tilesZ, 1e18))) +
+                                  " tiles, more than the limit of " + std::to_string(static_cast<int>(kMaxTiles)) +
+                                  " (its geometry spans " + spans + "); raise the cell or tile size");
     return NavResult::success();
 }
 
@@ -249,13 +296,7 @@ NavResult NavigationWorld::Impl::buildMeshSet(std::span<const Vec3> vertices, st
     // Heights on the cell grid come out exact (see the layer header shift).
     bmin[1] = std::floor(bmin[1] / res.ch) * res.ch - res.ch;
     const int ts = s.tileSize;
-    // Counted in floating point first: far-flung geometry would overflow the integer grid size.
-    const double tilesX = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / res.cs / ts);
-    const double tilesZ = std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / res.cs / ts);
-    if (!(tilesX * tilesZ <= (1 << 14)))
-        return NavResult::failure("navigation bake: the level needs " + std::to_string(tilesX * tilesZ) +
-                                  " tiles (its geometry spans " + std::to_string(bmax[0] - bmin[0]) + " x " +
-                                  std::to_string(bmax[2] - bmin[2]) + " units); raise the cell or tile size");
+    if (NavResult r = checkGrid(bmin, bmax, s); !r) return r;
     int gw = 0, gh = 0;
     rcCalcGridSize(bmin, bmax, res.cs, &gw, &gh);
     const int tw = (gw + ts - 1) / ts, th = (gh + ts - 1) / ts;
@@ -393,5 +434,14 @@ bool NavigationWorld::hasMesh() const { return impl_->mesh.navMesh != nullptr; }
 const dtNavMesh* NavigationWorld::detourMesh() const { return impl_->mesh.navMesh.get(); }
 std::uint64_t NavigationWorld::meshHash() const { return impl_->mesh.hash; }
 const NavBuildSettings& NavigationWorld::settings() const { return impl_->mesh.settings; }
+
+NavResult NavigationWorld::checkBake(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
+                                     const NavBuildSettings& settings) {
+    if (vertices.empty() && indices.empty()) return validateSettings(settings);
+    if (NavResult r = validate(vertices, indices, settings); !r) return r;
+    float bmin[3], bmax[3];
+    rcCalcBounds(reinterpret_cast<const float*>(vertices.data()), static_cast<int>(vertices.size()), bmin, bmax);
+    return checkGrid(bmin, bmax, settings);
+}
 
 }  // namespace Halvenmark::Fennick::Platform

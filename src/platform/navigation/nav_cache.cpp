@@ -8,6 +8,8 @@
 
 #include "platform/navigation/nav_internal.hpp"
 
+#include "platform/json_text.hpp"
+
 #include <DetourCommon.h>
 
 #include <cmath>
@@ -144,9 +146,11 @@ NavResult NavigationWorld::save(const std::string& path) const {
 }
 
 NavResult NavigationWorld::load(const std::string& path, std::uint64_t expectedHash) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return NavResult::failure("navigation cache '" + path + "': cannot be read");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A FIFO, device or huge file in the cache's place is refused without waiting on it.
+    std::string text, why;
+    if (!readFileBounded(path, kMaxAssetFileBytes, text, why))
+        return NavResult::failure("navigation cache '" + path + "': " + why);
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < sizeof kMagic + sizeof(std::uint64_t))
         return NavResult::failure("navigation cache '" + path + "' at byte 0: file of " +
                                   std::to_string(bytes.size()) + " bytes is too short");

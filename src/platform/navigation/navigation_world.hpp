@@ -30,6 +30,11 @@ public:
     // Replaces the mesh only on success; obstacles and agents carry over.
     NavResult bake(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
                    const NavBuildSettings& settings = {});
+    // What a bake checks before it starts: settings the rasteriser can take,
+    // and a cell grid of at least one cell and at most the tile limit over the
+    // geometry (the settings alone without geometry). Levels run it as they load.
+    static NavResult checkBake(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
+                               const NavBuildSettings& settings);
     // Identifies geometry and settings; a cache file is valid only for its hash.
     static std::uint64_t geometryHash(std::span<const Vec3> vertices, std::span<const std::uint32_t> indices,
                                       const NavBuildSettings& settings);

@@ -1,11 +1,14 @@
 #include "platform/navigation_scene/navigation.hpp"
 
+#include "platform/field_io.hpp"
 #include "platform/layers.hpp"
+#include "platform/level_checks.hpp"
 #include "platform/navigation/nav_geometry.hpp"
 #include "platform/physics_scene/colliders.hpp"
 #include "platform/physics_scene/triangle_mesh.hpp"
 #include "platform/registration.hpp"
 #include "platform/runtime.hpp"
+#include "platform/suggest.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -24,63 +27,169 @@ NavigationSystem* systemOf(const Component& c) {
     return s && s->live() ? &s->system<NavigationSystem>() : nullptr;
 }
 
+// ---- Settings and the level check ------------------------------------------------------
+constexpr float kMaxAgentRadius = 50;
+constexpr float kMaxAgentHeight = 100;
+constexpr float kMaxClimb = 100;
+constexpr float kMinCellSize = 0.01f;
+constexpr float kMaxCellSize = 10;
+
+// Any navigation user among the level's objects or the templates it may copy.
+bool usesNavigation(const LevelCheckInput& level) {
+    auto isUser = [](const Component& c) {
+        return dynamic_cast<const PathAgent*>(&c) || dynamic_cast<const CarvingObstacle*>(&c);
+    };
+    bool found = false;
+    level.forEachComponent([&](Component& c, bool) { found = found || isUser(c); });
+    level.forEachTemplateComponent([&](const Component& c) { found = found || isUser(c); });
+    return found;
+}
+
+bool checkNavigation(const LevelCheckInput& level, LoadContext& ctx) {
+    NavigationSettings settings;
+    if (!readNavigationSettings(level.settings, settings, ctx)) return false;
+    const std::string settingsPlace = "/settings/navigation";
+    // Settings the bake cannot take, whatever the geometry.
+    if (NavResult r = NavigationWorld::checkBake({}, {}, settings.build); !r) return ctx.fail(settingsPlace, r.error);
+    if (!usesNavigation(level)) return true;
+    NavGeometry all;
+    const SceneObject* largest = nullptr;
+    float largestSize = -1;
+    level.forEachComponent([&](Component& component, bool active) {
+        auto* c = dynamic_cast<Collider*>(&component);
+        if (!c || !active || !c->enabled() || c->getComponentInParent<RigidBody>(true)) return;
+        NavGeometry one;
+        NavigationSystem::addBakeGeometry(*c, settings.bakeMask, one);
+        if (one.vertices.empty()) return;
+        Vec3 mn(one.vertices[0]), mx(mn);
+        for (const Vec3& v : one.vertices) {
+            mn = glm::min(mn, v);
+            mx = glm::max(mx, v);
+        }
+        const float size = std::max(mx.x - mn.x, mx.z - mn.z);
+        if (!(size <= largestSize)) {
+            largestSize = size;
+            largest = &c->object();
+        }
+        const auto base = static_cast<std::uint32_t>(all.vertices.size());
+        all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
+        for (std::uint32_t i : one.indices) all.indices.push_back(base + i);
+    });
+    if (all.indices.empty()) return true;
+    if (NavResult r = NavigationWorld::checkBake(all.vertices, all.indices, settings.build); !r)
+        return ctx.fail(largest ? level.placeOf(*largest) : settingsPlace, r.error);
+    return true;
+}
+
+[[maybe_unused]] const bool kNavigationChecked = (addLevelCheck({"navigation", &checkNavigation}), true);
+
 }  // namespace
+
+bool readNavigationSettings(const Json& levelSettings, NavigationSettings& out, LoadContext& ctx) {
+    out = {};
+    out.bakeMask = defaultBakeMask();
+    auto n = levelSettings.find("navigation");
+    if (n == levelSettings.end()) return true;
+    const std::string place = "/settings/navigation";
+    if (!n->is_object()) return ctx.fail(place, "expected an object, got " + jsonTypeName(*n));
+    static const std::vector<std::string_view> kKeys = {"agentRadius", "agentHeight", "maxClimb", "maxSlope",
+                                                        "cellSize",    "layers",      "cache",    "maxObstacles"};
+    for (auto it = n->begin(); it != n->end(); ++it)
+        if (std::find(kKeys.begin(), kKeys.end(), it.key()) == kKeys.end())
+            return ctx.fail(appendPlace(place, it.key()), unknownKeyMessage(it.key(), "the navigation settings", kKeys));
+    // A number within [lo, hi]; `above` makes lo itself out of range.
+    auto number = [&](const char* key, float& value, float lo, float hi, bool above, const char* range) {
+        auto it = n->find(key);
+        if (it == n->end()) return true;
+        const std::string p = appendPlace(place, key);
+        float v = 0;
+        if (!readValue(*it, v, ctx, p)) return false;
+        if (!(above ? v > lo : v >= lo) || !(v <= hi)) return ctx.fail(p, it->dump() + " is outside " + range);
+        value = v;
+        return true;
+    };
+    NavBuildSettings& b = out.build;
+    if (!number("agentRadius", b.agentRadius, 0, kMaxAgentRadius, true, "0 (not included) to 50") ||
+        !number("agentHeight", b.agentHeight, 0, kMaxAgentHeight, true, "0 (not included) to 100") ||
+        !number("maxClimb", b.maxClimb, 0, kMaxClimb, false, "0 to 100") ||
+        !number("maxSlope", b.maxSlope, 0, 89.999f, false, "0 to below 90"))
+        return false;
+    if (auto it = n->find("cellSize"); it != n->end()) {
+        float cell = 0;
+        if (!readValue(*it, cell, ctx, place + "/cellSize")) return false;
+        if (cell != 0 && !(cell >= kMinCellSize && cell <= kMaxCellSize))
+            return ctx.fail(place + "/cellSize",
+                            it->dump() + " is outside 0.01 to 10 (or 0: half the agent radius)");
+        b.cellSize = cell;
+    }
+    if (auto it = n->find("layers"); it != n->end()) {
+        std::vector<std::string> names;
+        if (!readValue(*it, names, ctx, place + "/layers")) return false;
+        out.bakeMask = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int layer = layerFromName(names[i]);
+            if (layer < 0) {
+                std::vector<std::string_view> known;
+                for (int l = 0; l < kLayerCount; ++l)
+                    if (!layerName(l).empty()) known.push_back(layerName(l));
+                return ctx.fail(appendPlace(place + "/layers", i),
+                                "unknown layer \"" + names[i] + "\"" + didYouMean(names[i], known));
+            }
+            out.bakeMask |= 1u << layer;
+        }
+    }
+    if (auto it = n->find("cache"); it != n->end() && !readValue(*it, out.cache, ctx, place + "/cache")) return false;
+    if (auto it = n->find("maxObstacles"); it != n->end()) {
+        std::int64_t v = 0;
+        if (!detail::integerIn(*it, 1, 65535, v))
+            return ctx.fail(place + "/maxObstacles", "expected a whole number from 1 to 65535");
+        b.maxObstacles = static_cast<int>(v);
+    }
+    return true;
+}
 
 // ---- The scene system ----------------------------------------------------------------
 
 NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene), bakeMask_(defaultBakeMask()) {
-    const auto& settings = scene.settings();
-    auto n = settings.find("navigation");
-    if (n == settings.end() || !n->is_object()) return;
-    auto num = [&](const char* key, float& out) {
-        if (auto it = n->find(key); it != n->end() && it->is_number()) out = it->get<float>();
-    };
-    num("agentRadius", settings_.agentRadius);
-    num("agentHeight", settings_.agentHeight);
-    num("maxClimb", settings_.maxClimb);
-    num("maxSlope", settings_.maxSlope);
-    num("cellSize", settings_.cellSize);
-    if (auto it = n->find("layers"); it != n->end() && it->is_array()) {
-        bakeMask_ = 0;
-        for (const auto& l : *it)
-            if (l.is_string())
-                if (int layer = layerFromName(l.get<std::string>()); layer >= 0) bakeMask_ |= 1u << layer;
-    }
-    if (auto it = n->find("cache"); it != n->end() && it->is_boolean()) cache_ = it->get<bool>();
-    if (auto it = n->find("maxObstacles"); it != n->end()) {
-        if (it->is_number_integer() && it->get<std::int64_t>() >= 1 && it->get<std::int64_t>() <= 65535)
-            settings_.maxObstacles = it->get<int>();
-        else if (scene.runtime())
-            scene.runtime()->log().error(scene.path() + ": /settings/navigation/maxObstacles: expected a whole number "
-                                         "from 1 to 65535; " + std::to_string(settings_.maxObstacles) + " is used");
+    // Levels are checked as they load; settings put together in code still get a message.
+    LoadContext ctx(scene.path().empty() ? scene.name() : scene.path());
+    NavigationSettings read;
+    if (readNavigationSettings(scene.settings(), read, ctx)) {
+        settings_ = read.build;
+        bakeMask_ = read.bakeMask;
+        cache_ = read.cache;
+    } else if (scene.runtime()) {
+        scene.runtime()->log().error(ctx.error().format() + "; the default navigation settings are used");
     }
 }
 
 void NavigationSystem::collectGeometry(std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) const {
     NavGeometry g;
-    for (Collider* c : scene_.findObjectsOfType<Collider>()) {
-        if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
-        if (dynamic_cast<CapsuleMover*>(c)) continue;
-        if (!((bakeMask_ >> c->object().layer()) & 1u)) continue;
-        const Transform& t = c->transform();
-        const Vec3 scale = t.lossyScale();
-        const Quat rot = t.rotation();
-        auto centreOf = [&](const Vec3& local) { return t.transformPoint(local); };
-        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-            g.addBox(centreOf(box->center), box->size * scale, rot);
-        } else if (auto* mesh = dynamic_cast<MeshCollider*>(c); mesh && mesh->mesh) {
-            g.addTriangles(mesh->mesh->vertices, mesh->mesh->indices, centreOf(mesh->center), rot, scale);
-        } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
-            // Round obstacles block as their bounding boxes.
-            g.addBox(centreOf(sphere->center), Vec3(sphere->radius * 2) * scale, rot);
-        } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
-            Vec3 size(capsule->radius * 2);
-            size[std::clamp(capsule->direction, 0, 2)] = capsule->height;
-            g.addBox(centreOf(capsule->center), size * scale, rot);
-        }
-    }
+    for (Collider* c : scene_.findObjectsOfType<Collider>())
+        if (c->isActiveAndEnabled() && !c->attachedRigidbody()) addBakeGeometry(*c, bakeMask_, g);
     v = std::move(g.vertices);
     idx = std::move(g.indices);
+}
+
+void NavigationSystem::addBakeGeometry(const Collider& c, std::uint32_t bakeMask, NavGeometry& g) {
+    if (c.isTrigger || dynamic_cast<const CapsuleMover*>(&c)) return;
+    if (!((bakeMask >> c.object().layer()) & 1u)) return;
+    const Transform& t = c.transform();
+    const Vec3 scale = t.lossyScale();
+    const Quat rot = t.rotation();
+    auto centreOf = [&](const Vec3& local) { return t.transformPoint(local); };
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        g.addBox(centreOf(box->center), box->size * scale, rot);
+    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c); mesh && mesh->mesh) {
+        g.addTriangles(mesh->mesh->vertices, mesh->mesh->indices, centreOf(mesh->center), rot, scale);
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        // Round obstacles block as their bounding boxes.
+        g.addBox(centreOf(sphere->center), Vec3(sphere->radius * 2) * scale, rot);
+    } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        Vec3 size(capsule->radius * 2);
+        size[std::clamp(capsule->direction, 0, 2)] = capsule->height;
+        g.addBox(centreOf(capsule->center), size * scale, rot);
+    }
 }
 
 bool NavigationSystem::ensureMesh() {

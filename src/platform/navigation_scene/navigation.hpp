@@ -4,14 +4,21 @@
 //
 // The level's settings may tune the bake:
 //   {"settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "maxClimb": 0.4,
-//                                "maxSlope": 45, "layers": ["Default"], "cache": false,
-//                                "maxObstacles": 1024}}}
-// "maxObstacles" is how many carving obstacles cut the mesh at once; one more
-// is a warning that names it, and it cuts once a place is free.
+//                                "maxSlope": 45, "cellSize": 0.2, "layers": ["Default"],
+//                                "cache": false, "maxObstacles": 1024}}}
+// Within: agentRadius above 0 up to 50, agentHeight above 0 up to 100,
+// maxClimb 0 to 100, maxSlope 0 to below 90, cellSize 0 (half the agent
+// radius) or 0.01 to 10, maxObstacles 1 to 65535; in cells the agent may span
+// at most 255. "maxObstacles" is how many carving obstacles cut the mesh at
+// once; one more is a warning that names it, and it cuts once a place is free.
+// A level that has path agents or carving obstacles (or templates with them)
+// is refused as it loads when the bake could not take its walkable geometry
+// (too many tiles, or a cell larger than the geometry).
 // The mesh is baked (or read from "<level>.navmesh" next to the level when
 // "cache" is on and the geometry hash matches) the first time it is needed.
 
 #include "platform/component.hpp"
+#include "platform/load_error.hpp"
 #include "platform/math.hpp"
 #include "platform/navigation/navigation_world.hpp"
 #include "platform/reflection.hpp"
@@ -23,6 +30,19 @@ namespace Halvenmark::Fennick::Platform {
 
 class PathAgent;
 class CarvingObstacle;
+class Collider;
+class LoadContext;
+struct NavGeometry;
+
+// ---- Settings ---------------------------------------------------------------------
+struct NavigationSettings {
+    NavBuildSettings build;
+    std::uint32_t bakeMask = 0;  // layers whose static colliders are baked
+    bool cache = false;
+};
+// Reads the "navigation" section of a level's settings; false, with the
+// place, for a bad entry.
+bool readNavigationSettings(const Json& levelSettings, NavigationSettings& out, LoadContext& ctx);
 
 // ---- Queries ----------------------------------------------------------------------
 class Navigation {
@@ -42,6 +62,8 @@ public:
     bool ensureMesh();
     // Triangles of the static colliders the bake uses (world space).
     void collectGeometry(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices) const;
+    // What one static collider adds to the bake on those layers.
+    static void addBakeGeometry(const Collider& collider, std::uint32_t bakeMask, NavGeometry& g);
     const NavBuildSettings& buildSettings() const { return settings_; }
 
     void animate(float deltaTime) override;

@@ -9,6 +9,66 @@
 
 namespace Halvenmark::Fennick::Platform {
 
+// ---- Field checks ----------------------------------------------------------------------
+// What the physics world would refuse when the component is enabled, refused
+// instead where the file gives it.
+
+namespace {
+
+std::string jsonNumber(float v) { return Json(v).dump(); }
+
+bool atLeast(float value, float min, LoadContext& ctx, const std::string& place, const char* field) {
+    if (value >= min) return true;
+    return ctx.fail(appendPlace(place, field), std::string("\"") + field + "\" must be " +
+                                                   (min == 0 ? "0 or more" : "at least " + jsonNumber(min)) + ", got " +
+                                                   jsonNumber(value));
+}
+
+bool positive(float value, LoadContext& ctx, const std::string& place, const char* field) {
+    if (value > 0) return true;
+    return ctx.fail(appendPlace(place, field), std::string("\"") + field + "\" must be more than 0, got " + jsonNumber(value));
+}
+
+}  // namespace
+
+bool BoxCollider::checkFields(const BoxCollider& c, LoadContext& ctx, const std::string& place) {
+    for (int i = 0; i < 3; ++i)
+        if (!(c.size[i] >= 0))
+            return ctx.fail(appendPlace(appendPlace(place, "size"), static_cast<std::size_t>(i)),
+                            "a box's size must be 0 or more, got " + jsonNumber(c.size[i]));
+    return true;
+}
+
+bool SphereCollider::checkFields(const SphereCollider& c, LoadContext& ctx, const std::string& place) {
+    return atLeast(c.radius, 0, ctx, place, "radius");
+}
+
+bool CapsuleCollider::checkFields(const CapsuleCollider& c, LoadContext& ctx, const std::string& place) {
+    if (c.direction < 0 || c.direction > 2)
+        return ctx.fail(appendPlace(place, "direction"),
+                        "expected an axis 0 (x), 1 (y) or 2 (z), got " + std::to_string(c.direction));
+    return atLeast(c.radius, 0, ctx, place, "radius") && atLeast(c.height, 0, ctx, place, "height");
+}
+
+bool RigidBody::checkFields(const RigidBody& b, LoadContext& ctx, const std::string& place) {
+    return atLeast(b.drag, 0, ctx, place, "drag") && atLeast(b.angularDrag, 0, ctx, place, "angularDrag");
+}
+
+bool Joint::checkFields(const Joint& j, LoadContext& ctx, const std::string& place) {
+    if (normalizeSafe(j.axis) == Vec3(0)) return ctx.fail(appendPlace(place, "axis"), "a joint's axis must not be zero");
+    return true;
+}
+
+bool CapsuleMover::checkFields(const CapsuleMover& m, LoadContext& ctx, const std::string& place) {
+    if (!positive(m.radius, ctx, place, "radius") || !atLeast(m.height, 0, ctx, place, "height") ||
+        !atLeast(m.skinWidth, 0, ctx, place, "skinWidth") || !atLeast(m.stepOffset, 0, ctx, place, "stepOffset") ||
+        !atLeast(m.minMoveDistance, 0, ctx, place, "minMoveDistance") ||
+        !atLeast(m.slopeLimit, 0, ctx, place, "slopeLimit"))
+        return false;
+    if (m.slopeLimit > 180)
+        return ctx.fail(appendPlace(place, "slopeLimit"), "\"slopeLimit\" must be 180 or less, got " + jsonNumber(m.slopeLimit));
+    return true;
+}
 
 // ---- Collider ------------------------------------------------------------------------
 

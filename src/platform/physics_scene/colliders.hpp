@@ -12,10 +12,12 @@
 #include "platform/reflection.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
 
+class LoadContext;
 class PhysicsSystem;
 class RigidBody;
 class TriangleMesh;
@@ -59,6 +61,8 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1};
     FENNICK_FIELDS_EXTEND(Collider, size)
+    // Sizes the physics world takes (checked as the file loads).
+    static bool checkFields(const BoxCollider& c, LoadContext& ctx, const std::string& place);
     void setSize(const Vec3& s);
     void onAddedAtRunTime() override;
 
@@ -70,6 +74,7 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     FENNICK_FIELDS_EXTEND(Collider, radius)
+    static bool checkFields(const SphereCollider& c, LoadContext& ctx, const std::string& place);
     // Cheap every frame.
     void setRadius(float r);
     void onAddedAtRunTime() override;
@@ -84,6 +89,7 @@ public:
     float height = 2;
     int direction = 1;  // 0 x, 1 y, 2 z
     FENNICK_FIELDS_EXTEND(Collider, radius, height, direction)
+    static bool checkFields(const CapsuleCollider& c, LoadContext& ctx, const std::string& place);
     void setShape(float radius, float height, int direction);
 
 protected:
@@ -109,6 +115,7 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     FENNICK_FIELDS(mass, drag, angularDrag, useGravity, isKinematic)
+    static bool checkFields(const RigidBody& c, LoadContext& ctx, const std::string& place);
 
     void setKinematic(bool kinematic);
     void setUseGravity(bool use);
@@ -156,6 +163,7 @@ public:
     float lowerAngle = -45;
     float upperAngle = 45;
     FENNICK_FIELDS(connectedBody, type, anchor, axis, swingLimit1, swingLimit2, twistLimit, lowerAngle, upperAngle)
+    static bool checkFields(const Joint& c, LoadContext& ctx, const std::string& place);
 
     void onEnable() override;
     void onDisable() override;
@@ -182,6 +190,7 @@ public:
     float stepOffset = 0.3f;
     float minMoveDistance = 0.001f;
     FENNICK_FIELDS_EXTEND(Collider, height, radius, skinWidth, slopeLimit, stepOffset, minMoveDistance)
+    static bool checkFields(const CapsuleMover& c, LoadContext& ctx, const std::string& place);
 
     // Collide-and-slide; returns what was touched.
     std::uint8_t move(const Vec3& displacement);

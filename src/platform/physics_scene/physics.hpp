@@ -189,6 +189,10 @@ public:
     static std::vector<Collider*> overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents,
                                              const Quat& rotation, int mask = -1,
                                              QueryTriggers triggers = QueryTriggers::Include);
+    // Non-allocating: writes at most out.size() colliders and returns the count.
+    static std::size_t overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents, const Quat& rotation,
+                                  std::span<Collider*> out, int mask = -1,
+                                  QueryTriggers triggers = QueryTriggers::Include);
     static bool checkSphere(Scene& scene, const Vec3& centre, float radius, int mask = -1,
                             QueryTriggers triggers = QueryTriggers::Include);
     static void setGravity(Scene& scene, const Vec3& g);

@@ -313,17 +313,25 @@ void PhysicsSystem::add(RigidBody& b) {
         watch(b.transform(), nullptr, &b);
     }
     // Colliders already in the world that belong to this body now: they sit in
-    // its subtree. Attached in the order they were registered, as before.
+    // its subtree, static or riding a former ancestor's body (a weapon dropped
+    // from a hand gets its own body). Attached in the order they were
+    // registered, as before.
     std::vector<Collider*> below;
     b.object().getComponentsInChildren(below, true);
     std::erase_if(below, [&](Collider* c) {
-        return !c->handle_.isSet() || c->body_ || dynamic_cast<CapsuleMover*>(c) ||
+        return !c->handle_.isSet() || c->body_ == &b || dynamic_cast<CapsuleMover*>(c) ||
                c->getComponentInParent<RigidBody>(true) != &b;
     });
     std::sort(below.begin(), below.end(), [&](const Collider* x, const Collider* y) {
         return world_.creationSequence(x->handle_) < world_.creationSequence(y->handle_);
     });
-    for (Collider* c : below) attach(*c, b);
+    for (Collider* c : below) {
+        if (c->body_) {
+            world_.detachCollider(c->handle_);
+            detach(*c);
+        }
+        attach(*c, b);
+    }
 }
 
 void PhysicsSystem::remove(RigidBody& b, bool destroy) {
@@ -630,6 +638,19 @@ std::vector<Collider*> Physics::overlapBox(Scene& scene, const Vec3& centre, con
     for (ColliderHandle h : s.world().overlapBox(centre, halfExtents, rotation, maskOf(mask), triggers))
         if (Collider* c = s.colliderFor(s.world().colliderUserData(h))) out.push_back(c);
     return out;
+}
+
+std::size_t Physics::overlapBox(Scene& scene, const Vec3& centre, const Vec3& halfExtents, const Quat& rotation,
+                                std::span<Collider*> out, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    s.syncTransforms();
+    thread_local std::vector<ColliderHandle> handles;
+    handles.resize(out.size());
+    std::size_t n = s.world().overlapBox(centre, halfExtents, rotation, handles, maskOf(mask), triggers);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (Collider* c = s.colliderFor(s.world().colliderUserData(handles[i]))) out[written++] = c;
+    return written;
 }
 
 bool Physics::checkSphere(Scene& scene, const Vec3& centre, float radius, int mask, QueryTriggers triggers) {

@@ -2,22 +2,16 @@
 #include "platform/registration.hpp"
 
 #include "platform/field_io.hpp"
+#include "platform/json_text.hpp"
 
-#include <fstream>
 #include <sstream>
 
 namespace Halvenmark::Fennick::Platform {
 
 
 bool TriangleMesh::loadFile(TriangleMesh& m, const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "file not found";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseObj(text.str(), m, error);
+    std::string text;
+    return readFileBounded(file, kMaxAssetFileBytes, text, error) && parseObj(text, m, error);
 }
 
 bool TriangleMesh::parseObj(const std::string& text, TriangleMesh& out, std::string& error) {

@@ -262,6 +262,9 @@ std::optional<MeshData> parseObj(std::string_view text, const std::string& name,
                     std::string_view piece = ref.substr(0, slash);
                     if (!piece.empty() && !parseInt(piece, idx[part]))
                         return fail("bad face corner '" + std::string(w[i]) + "'");
+                    // Indices count from 1 (or back from -1): 0 would read as "absent".
+                    if (!piece.empty() && idx[part] == 0)
+                        return fail("face corner '" + std::string(w[i]) + "' has index 0 (indices count from 1)");
                     if (part == 0 && piece.empty()) return fail("face corner '" + std::string(w[i]) + "' has no vertex");
                     if (slash == std::string_view::npos) break;
                     ref = ref.substr(slash + 1);

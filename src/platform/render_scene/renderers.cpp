@@ -1,6 +1,7 @@
 #include "platform/render_scene/frame_context.hpp"
 
 #include "platform/animation_scene/animation_controller.hpp"
+#include "platform/json_text.hpp"
 #include "platform/registration.hpp"
 #include "platform/render_scene/renderers.hpp"
 #include "platform/runtime.hpp"
@@ -15,16 +16,11 @@ namespace Halvenmark::Fennick::Platform {
 
 // ---- Mesh files --------------------------------------------------------------------------
 bool Mesh::loadFile(Mesh& mesh, const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open the mesh file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!readFileBounded(file, kMaxAssetFileBytes, text, error)) return false;
     const std::string name = file.filename().string();
     std::string why;
-    auto data = parseObj(text.str(), name, &why);
+    auto data = parseObj(text, name, &why);
     if (!data) {
         // "name:12: problem" -> "line 12: problem"; the load error names the file.
         if (why.starts_with(name + ":")) why = why.substr(name.size() + 1);
@@ -188,12 +184,23 @@ bool isBone(const Transform& t, const Skeleton* skeleton) {
     return skeleton ? skeleton->findBone(o.name()) >= 0 : o.components().size() == 1;
 }
 
-void collectSegments(const Transform& bone, const Skeleton* skeleton, std::vector<std::pair<Vec3, Vec3>>& out) {
+// The skeleton's bones mapped to humanoid finger bones.
+bool isFinger(const Transform& t, const Skeleton* skeleton) {
+    if (!skeleton) return false;
+    const int bone = skeleton->findBone(t.object().name());
+    if (bone < 0) return false;
+    for (int h = static_cast<int>(HumanBone::LeftThumbProximal); h <= static_cast<int>(HumanBone::RightLittleDistal); ++h)
+        if (skeleton->humanBone(static_cast<HumanBone>(h)) == bone) return true;
+    return false;
+}
+
+void collectSegments(const Transform& bone, const Skeleton* skeleton, float radius, float fingerRadius,
+                     std::vector<MannequinRenderer::Segment>& out) {
     const Vec3 from = bone.position();
     for (const Transform* child : bone.children()) {
         if (!isBone(*child, skeleton)) continue;
-        out.emplace_back(from, child->position());
-        collectSegments(*child, skeleton, out);
+        out.push_back({from, child->position(), isFinger(*child, skeleton) ? fingerRadius : radius});
+        collectSegments(*child, skeleton, radius, fingerRadius, out);
     }
 }
 
@@ -213,9 +220,16 @@ Transform* MannequinRenderer::findRoot() const {
     return rootBoneName.empty() ? nullptr : transform().findDeep(rootBoneName);
 }
 
-void MannequinRenderer::segments(std::vector<std::pair<Vec3, Vec3>>& out) const {
+void MannequinRenderer::segments(std::vector<Segment>& out) const {
     if (const Transform* root = findRoot(); root && root->object().activeInHierarchy())
-        collectSegments(*root, boneNames(), out);
+        collectSegments(*root, boneNames(), boneRadius, fingerRadius, out);
+}
+
+void MannequinRenderer::segments(std::vector<std::pair<Vec3, Vec3>>& out) const {
+    thread_local std::vector<Segment> all;
+    all.clear();
+    segments(all);
+    for (const Segment& s : all) out.emplace_back(s.from, s.to);
 }
 
 void MannequinRenderer::draw(FrameContext& context) const {
@@ -229,13 +243,13 @@ void MannequinRenderer::draw(FrameContext& context) const {
         context.frame.meshes.push_back(body);
         return;
     }
-    thread_local std::vector<std::pair<Vec3, Vec3>> bones;
+    thread_local std::vector<Segment> bones;
     bones.clear();
     segments(bones);
-    for (const auto& [a, b] : bones) {
-        if (glm::length(b - a) < 1e-4f) continue;
+    for (const Segment& s : bones) {
+        if (glm::length(s.to - s.from) < 1e-4f) continue;
         MeshDraw d = look;
-        d.world = segmentMatrix(a, b, boneRadius);
+        d.world = segmentMatrix(s.from, s.to, s.radius);
         context.frame.meshes.push_back(d);
     }
     const Transform* head = root->object().name() == headBone ? root : root->findDeep(headBone);

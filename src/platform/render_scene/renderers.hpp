@@ -104,8 +104,8 @@ public:
 };
 
 // A skeleton drawn as a mannequin, so animation and inverse kinematics show:
-// a capsule from every bone to each of its child bones and a sphere for the
-// head. Bones are the root bone and the objects below it that hold nothing
+// a capsule from every bone to each of its child bones (thin ones toward the
+// skeleton's humanoid finger bones) and a sphere for the head. Bones are the root bone and the objects below it that hold nothing
 // but their transform (attached weapons, targets and cameras are not bones)
 // and, with a skeleton (this renderer's, else the avatar of the object's
 // animation controller), are named after one of its bones. Without a root
@@ -116,17 +116,23 @@ public:
     std::string rootBoneName = "pelvis";
     Ref<SkeletonAsset> skeleton;
     float boneRadius = 0.06f;
+    float fingerRadius = 0.011f;
     std::string headBone = "head";
     float headRadius = 0.11f;
     float standInHeight = 1.8f;  // 0: nothing without a skeleton
     float standInRadius = 0.3f;
-    FENNICK_FIELDS_EXTEND(Renderable, rootBone, rootBoneName, skeleton, boneRadius, headBone, headRadius,
-                          standInHeight, standInRadius)
+    FENNICK_FIELDS_EXTEND(Renderable, rootBone, rootBoneName, skeleton, boneRadius, fingerRadius, headBone,
+                          headRadius, standInHeight, standInRadius)
 
     // The bone the mannequin starts from this frame, or null.
     Transform* findRoot() const;
     // Capsule ends, bone to child bone, depth first.
     void segments(std::vector<std::pair<Vec3, Vec3>>& out) const;
+    struct Segment {
+        Vec3 from, to;
+        float radius;
+    };
+    void segments(std::vector<Segment>& out) const;
 
 private:
     const Skeleton* boneNames() const;

@@ -3,6 +3,7 @@
 #include "platform/camera.hpp"
 #include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
+#include "platform/level_checks.hpp"
 #include "platform/render/debug_overlay.hpp"
 #include "platform/render_scene/debug_view.hpp"
 #include "platform/render_scene/renderers.hpp"
@@ -94,6 +95,17 @@ RenderSettings readRenderSettings(Scene& scene) {
     if (Runtime* runtime = scene.runtime()) runtime->log().error(context.error().format());
     return out;
 }
+
+// Checked as the level loads, so a bad entry stops the load instead.
+namespace {
+bool checkRenderSettings(const LevelCheckInput& level, LoadContext& ctx) {
+    auto section = level.settings.find("render");
+    if (section == level.settings.end()) return true;
+    RenderSettings read;
+    return readRecord(*section, read, ctx, "/settings/render");
+}
+[[maybe_unused]] const bool kRenderSettingsChecked = (addLevelCheck({"render", &checkRenderSettings}), true);
+}  // namespace
 
 // ---- The frame ----------------------------------------------------------------------------------------
 namespace {

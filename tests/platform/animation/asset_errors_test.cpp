@@ -46,7 +46,7 @@ AssetError loadError(Kind kind, const std::string& json, const std::filesystem::
 const BrokenCase kBroken[] = {
     // Malformed documents
     {"truncated", Kind::Controller, "{\n  \"layers\": [\n", "line 3, column 1", "malformed JSON"},
-    {"not an object", Kind::Skeleton, "[1, 2]", "", "expected an object, found an array"},
+    {"not an object", Kind::Skeleton, "[1, 2]", "/", "expected an object, found an array"},
     // Skeletons
     {"parent after child", Kind::Skeleton,
      R"({"bones": [{"name": "arm", "parent": "body"}, {"name": "body"}]})", "/bones/0/parent",

@@ -48,16 +48,23 @@ protected:
     std::unique_ptr<AnimationInstance> anim;
 };
 
-TEST_F(DemoHumanoid, SkeletonHasTwentyFiveMappedBonesStandingOnTheGround) {
-    EXPECT_EQ(skeleton->boneCount(), 25);
-    for (int h = 0; h <= static_cast<int>(HumanBone::RightToes); ++h)
+// 25 body bones and three bones for each finger, all mapped.
+TEST_F(DemoHumanoid, SkeletonMapsEveryHumanoidBoneAndStandsOnTheGround) {
+    EXPECT_EQ(skeleton->boneCount(), 25 + 30);
+    for (int h = 0; h < kHumanBoneCount; ++h)
         EXPECT_GE(skeleton->humanBone(static_cast<HumanBone>(h)), 0) << humanBoneName(static_cast<HumanBone>(h));
     WorldPose w;
     computeWorldPose(*skeleton, skeleton->bindPose(), Vec3(0), identityQuat(), w);
-    auto y = [&](HumanBone b) { return w.positions[static_cast<std::size_t>(skeleton->humanBone(b))].y; };
-    EXPECT_NEAR(y(HumanBone::LeftToes), 0.0f, 0.03f);
-    EXPECT_NEAR(y(HumanBone::Head), 1.7f, 0.05f);
-    EXPECT_LT(w.positions[static_cast<std::size_t>(skeleton->humanBone(HumanBone::LeftHand))].x, 0);  // left is -x
+    auto at = [&](HumanBone b) { return w.positions[static_cast<std::size_t>(skeleton->humanBone(b))]; };
+    EXPECT_NEAR(at(HumanBone::LeftToes).y, 0.0f, 0.03f);
+    EXPECT_NEAR(at(HumanBone::Head).y, 1.7f, 0.05f);
+    EXPECT_LT(at(HumanBone::LeftHand).x, 0);  // left is -x
+    // Fingers reach on beyond the hand and curl a little toward the palm (down in the T-pose).
+    EXPECT_GT(at(HumanBone::RightMiddleDistal).x, at(HumanBone::RightMiddleProximal).x);
+    EXPECT_LT(at(HumanBone::LeftMiddleDistal).x, at(HumanBone::LeftMiddleProximal).x);
+    for (HumanBone b : {HumanBone::RightIndexDistal, HumanBone::LeftIndexDistal})
+        EXPECT_LT(at(b).y, at(HumanBone::RightHand).y - 0.005f) << humanBoneName(b);
+    EXPECT_GT(at(HumanBone::RightThumbDistal).z, at(HumanBone::RightHand).z + 0.05f) << "the thumb points forward";
 }
 
 TEST_F(DemoHumanoid, EveryClipTrackBindsToTheSkeleton) {

@@ -96,9 +96,20 @@ public:
     }
 };
 
+// Turns the spine 10 degrees further about y on every IK layer, from the rotation the pass reports.
+class Turner : public Component {
+public:
+    void onInverseKinematics(int) override {
+        auto* anim = getComponent<AnimationController>();
+        anim->setBoneLocalRotation(HumanBone::Spine,
+                                   anim->getBoneLocalRotation(HumanBone::Spine) * angleAxis(10, kUp));
+    }
+};
+
 }  // namespace
 
 FENNICK_COMPONENT(Listener)
+FENNICK_COMPONENT(Turner)
 FENNICK_COMPONENT(Mover)
 FENNICK_COMPONENT(Reacher)
 FENNICK_ANIMATION_EVENT(Listener, OnWave)
@@ -352,6 +363,19 @@ TEST_F(AnimationComponent, BonesShowTheAnimatedPoseDuringThePass) {
     expectNear(reacher->handSeen, animated, 1e-3f);
 }
 
+// A bone turned from the rotation the pass reports builds on what earlier
+// layers of the same pass set, never on last frame's result.
+TEST_F(AnimationComponent, BoneTurnsStartFromThisFramesAnimatedRotation) {
+    AnimationController* anim = character();
+    anim->object().addComponent<Turner>();
+    frames(5);
+    EXPECT_NEAR(wrap180(anim->boneTransform("spine")->localEulerAngles().y), 20, 1e-3f) << "two layers, 10 each";
+    anim->setTrigger("Hit");  // the wave animates the spine to 45
+    frames(3);
+    EXPECT_NEAR(wrap180(anim->boneTransform("spine")->localEulerAngles().y), 65, 1e-3f);
+    EXPECT_EQ(anim->getBoneLocalRotation(HumanBone::LeftHand), identityQuat()) << "a bone the skeleton lacks";
+}
+
 // ---- Override controllers -----------------------------------------------------------------------
 
 TEST_F(AnimationComponent, OverrideControllerReplacesSlotsAndPicksUpLaterChanges) {
@@ -444,7 +468,16 @@ TEST_F(AnimationFiles, LevelNamesControllerThroughItsAssetFile) {
     EXPECT_EQ(runtime.log().count(LogLevel::Error), 0);
 }
 
-TEST_F(AnimationFiles, BrokenFilesAreReportedOnceWithFileAndPlace) {
+// A damaged animation file, or a controller that does not fit its skeleton,
+// stops the level load (instead of failing frame after frame), and a clip
+// cannot reach outside the assets folder through a link.
+TEST_F(AnimationFiles, BrokenFilesStopTheLevelLoadWithFileAndPlace) {
+    std::filesystem::create_directories(root / "anim/clips");
+    write("anim/clips/outside-target.json", R"({"length": 1, "secret": 1})");
+    const std::filesystem::path outside = root.string() + "-outside.json";
+    std::filesystem::remove(outside);
+    std::filesystem::copy_file(root / "anim/clips/outside-target.json", outside);
+    std::filesystem::create_symlink(outside, root / "anim/clips/link.json");
     const struct {
         std::string source;       // what the asset file names
         std::string controller;   // contents written there ("" writes nothing)
@@ -453,27 +486,34 @@ TEST_F(AnimationFiles, BrokenFilesAreReportedOnceWithFileAndPlace) {
         {"anim/bad.controller.json", R"({"parameters": [{"name": "Speed", "type": "real"}], "layers": []})",
          "anim/bad.controller.json: /parameters/0/type"},
         {"anim/bad.controller.json", R"({"parameters": [)", "anim/bad.controller.json: line 1"},
-        {"anim/missing.controller.json", "", "anim/missing.controller.json: file not found"},
+        {"anim/missing.controller.json", "", "anim/bad.asset.json: /fields/source: \"anim/missing.controller.json\": file not found"},
         {"../outside.json", "", "anim/bad.asset.json: /fields/source: path \"../outside.json\" leaves the assets folder"},
+        {"anim/link.controller.json",
+         R"({"layers": [{"name": "Base", "entry": "A", "states": [{"name": "A", "motion": "clips/link.json"}]}]})",
+         "anim/link.controller.json: /layers/0/states/0/motion: clip path 'clips/link.json': path \"anim/clips/link.json\" leaves the assets folder"},
+        // Each file sound, but the controller's mask names a bone the avatar's skeleton lacks.
+        {"anim/tail.controller.json",
+         R"({"layers": [{"name": "Tail", "mask": ["tail"], "entry": "A", "states": [{"name": "A"}]}]})",
+         "levels/a.json: /objects/0/components/0/fields/controller: does not fit the skeleton anim/arm.skeleton.json "
+         "(avatar anim/arm.avatar.json): anim/tail.controller.json: /layers/0/mask/0: no bone or humanoid bone 'tail'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         if (!c.controller.empty()) write(c.source, c.controller);
         write("anim/bad.asset.json",
               R"({"type": "AnimationControllerAsset", "fields": {"source": ")" + c.source + R"("}})");
+        write("levels/a.json", R"({"objects": [{"name": "Walker", "components": [{"type": "AnimationController",
+            "fields": {"controller": "anim/bad.asset.json", "avatar": "anim/arm.avatar.json"}}]}]})");
         RuntimeOptions o;
         o.assetsRoot = root;
         Runtime runtime(o);
-        AnimationController* anim = load(runtime, "anim/bad.asset.json");
-        ASSERT_NE(anim, nullptr);
-        anim->setBool("Go", true);
-        for (int i = 0; i < 3; ++i) runtime.frame(kDt);
-        EXPECT_FALSE(anim->isBound());
-        EXPECT_FALSE(anim->getBool("Go"));
-        ASSERT_EQ(runtime.log().count(LogLevel::Error), 1);
-        EXPECT_NE(runtime.log().history().back().message.find(c.message), std::string::npos)
-            << runtime.log().history().back().message;
+        auto error = runtime.loadLevel("levels/a.json");
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->format().find(c.message), std::string::npos) << error->format();
+        EXPECT_EQ(error->format().find("secret"), std::string::npos);
+        EXPECT_EQ(runtime.scene(), nullptr);
     }
+    std::filesystem::remove(outside);
 }
 
 }  // namespace

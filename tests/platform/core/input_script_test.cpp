@@ -49,6 +49,16 @@ TEST(InputScriptTest, BadScriptsNameThePlaceAndTheClosestName) {
          "/events/0/touches/0/phase", "did you mean \"Began\"?"},
         {R"({"events": [{"frame": 0}]})", "/events/0/frame", "expected a frame number of 1 or more"},
         {R"({"event": []})", "/events", "expected {\"events\": [...]}"},
+        {R"({"events": [{"frame": 1, "axes": {"Mouse X": 1e400}}]})", "line 1, column 46",
+         "invalid JSON: number 1e400 is out of range"},
+        {R"({"events": [{"frame": 1, "axes": {"Mouse X": 1e39}}]})", "/events/0/axes/Mouse X",
+         "number 1e+39 is out of range"},
+        {R"({"events": [{"frame": 18446744073709551615}]})", "/events/0/frame", "expected a frame number of 1 or more"},
+        {R"({"events": [{"frame": 1, "touches": [{"id": 4294967296, "phase": "Began", "x": 1, "y": 2}]}]})",
+         "/events/0/touches/0/id", "expected a finger id 0..1000"},
+        {R"({"events": [{"frame": 1, "screen": {"width": 4294967297, "height": 720}}]})", "/events/0/screen",
+         "1 to 16384 each"},
+        {"[]", "/events", "expected {\"events\": [...]}"},
     };
     Halvenmark::Fennick::Testing::TempAssets dir("fennick-input-script");
     for (const Case& c : cases) {

@@ -218,6 +218,13 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
          "/objects/0/overrides/0/type", "expected a component type name"},
         {R"({"objects": [{"children": [{"components": [{"type": "Transform"}]}, 5]}]})", "/objects/0/children/1",
          "expected an object entry, got an integer"},
+        {"[1, 2]", "/", "expected a JSON object with \"objects\", got a list"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"number": 18446744073709551615}}]}]})",
+         "/objects/0/components/0/fields/number", "integer 18446744073709551615 is out of range"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"offset": [0, 1e39, 0]}}]}]})",
+         "/objects/0/components/0/fields/offset/1", "number 1e+39 is out of range"},
+        {R"({"objects": [{"layer": 4294967296}]})", "/objects/0/layer", "layer must be 0..31"},
+        {R"({"objects": [{"id": 1, "name": "x", "id": 2}]})", "/objects/0/id", "key \"id\" is given twice"},
     };
     // A good scene is loaded first; a broken load must not disturb it.
     write("levels/good.json", R"({"objects": [{"name": "Keep", "components": [{"type": "Holder"}]}]})");
@@ -240,12 +247,20 @@ TEST_F(LevelFileTest, BrokenFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
 
 TEST_F(LevelFileTest, ErrorInsideATemplateNamesTheTemplateFile) {
     write("templates/broken.json", R"({"objects": [{"components": [{"type": "Holder", "fields": {"flag": 1}}]}]})");
-    write("levels/a.json", R"({"objects": [{"template": "templates/broken.json"}]})");
-    auto err = runtime->loadLevel("levels/a.json");
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->format().find("templates/broken.json: /objects/0/components/0/fields/flag: expected true or false"),
-              std::string::npos)
-        << err->format();
+    // A root that lost the component a reference to the template needs.
+    write("templates/bare.json", R"({"objects": [{"name": "Bare"}]})");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"objects": [{"template": "templates/broken.json"}]})",
+         "templates/broken.json: /objects/0/components/0/fields/flag: expected true or false"},
+        {R"({"objects": [{"components": [{"type": "Holder", "fields": {"peer": {"template": "templates/bare.json"}}}]}]})",
+         "templates/bare.json: /objects/0/components: object \"Bare\" has no Holder component"},
+    };
+    for (const auto& [level, message] : cases) {
+        write("levels/a.json", level);
+        auto err = runtime->loadLevel("levels/a.json");
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->format().find(message), std::string::npos) << err->format();
+    }
 }
 
 TEST_F(LevelFileTest, TemplateThatIncludesItselfIsRejected) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace Halvenmark::Fennick::Platform {
 namespace {
@@ -104,7 +105,11 @@ TEST_F(NavCache, DamagedOrForeignFilesAreRejectedWithTheirPlace) {
         EXPECT_TRUE(baked.nav.isOnMesh(Vec3(3, 0, 5)));
     }
     NavigationWorld nav;
-    EXPECT_NE(nav.load((dir_ / "missing.navcache").string(), hash_).error.find("cannot be read"), std::string::npos);
+    EXPECT_NE(nav.load((dir_ / "missing.navcache").string(), hash_).error.find("file not found"), std::string::npos);
+    // A FIFO in the cache's place is refused at once instead of waiting for a writer.
+    const std::string fifo = (dir_ / "fifo.navcache").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(nav.load(fifo, hash_).error.find("is not a regular file"), std::string::npos);
 }
 
 TEST_F(NavCache, LoadOrBakeUsesAGoodCacheAndReplacesABadOne) {

@@ -128,7 +128,17 @@ TEST(NavMesh, BadGeometryIsRefusedAndTheOldMeshKept) {
     badRadius.agentRadius = 0;
     NavBuildSettings badTile;
     badTile.tileSize = 500;
+    NavBuildSettings bigCell;  // larger than the whole floor: no cell would fit
+    bigCell.cellSize = 256;
+    NavBuildSettings tallAgent;  // more cells tall than a span holds
+    tallAgent.cellSize = 0.01f;
+    tallAgent.agentHeight = 1e30f;
+    NavBuildSettings tinyCell;  // the integer sizes would overflow
+    tinyCell.agentRadius = 1e-30f;
     const Case cases[] = {
+        {{0, 2, 1}, bigCell, "cell size 256.000000 is larger than the walkable geometry"},
+        {{0, 2, 1}, tallAgent, "the agent height spans 1000000000000000 cells, more than the limit of 255"},
+        {{0, 2, 1}, tinyCell, "must be at least 0.001"},
         {{0, 2, 1, 0, 1, 9}, {}, "index 5 (triangle 1) refers to vertex 9 of 3"},
         {{0, 2}, {}, "not a whole number of triangles"},
         {{}, {}, "no triangles"},

@@ -96,6 +96,8 @@ TEST(ParseObj, RejectsBadFilesNamingFileAndLine) {
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 1 2\n", "mesh.obj:4: face refers to vertex -4"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", "mesh.obj:4: bad face corner 'x'"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 /3\n", "mesh.obj:4: face corner '/3' has no vertex"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0/1/1 2 3\n", "mesh.obj:4: face corner '0/1/1' has index 0"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//0 2//1 3//1\n", "mesh.obj:5: face corner '1//0' has index 0"},
         {"v 0 0 0\ncurv 0 1\n", "mesh.obj:2: unsupported statement 'curv'"},
         {"v 0 0 0\n# nothing else\n", "mesh.obj: no faces"},
     };

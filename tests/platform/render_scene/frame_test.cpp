@@ -380,6 +380,27 @@ TEST_F(FrameTest, MannequinDrawsBoneSegmentsAndTheHead) {
     EXPECT_EQ(build().meshes.size(), 3u + 1) << "an inactive bone and its head go";
 }
 
+TEST_F(FrameTest, MannequinFingersAreThin) {
+    SceneObject* body = object("Character", {0, 0, 0});
+    auto* mannequin = body->addComponent<MannequinRenderer>();
+    SceneObject* pelvis = object("pelvis", {0, 1, 0}, &body->transform());
+    SceneObject* hand = object("hand.L", {-0.6f, 0.4f, 0}, &pelvis->transform());
+    SceneObject* finger = object("index1.L", {-0.09f, 0, 0.03f}, &hand->transform());
+    object("index2.L", {-0.04f, 0, 0}, &finger->transform());
+    auto skeleton = std::make_shared<Skeleton>();
+    const int handBone = skeleton->addBone("hand.L", skeleton->addBone("pelvis", -1, {}), {});
+    const int index1 = skeleton->addBone("index1.L", handBone, {});
+    skeleton->setHumanBone(HumanBone::LeftIndexProximal, index1);
+    skeleton->setHumanBone(HumanBone::LeftIndexIntermediate, skeleton->addBone("index2.L", index1, {}));
+    mannequin->skeleton = runtime.assets().add("avatars/hand.json", std::make_unique<SkeletonAsset>(skeleton));
+    std::vector<MannequinRenderer::Segment> segments;
+    mannequin->segments(segments);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_FLOAT_EQ(segments[0].radius, mannequin->boneRadius) << "pelvis to hand";
+    EXPECT_FLOAT_EQ(segments[1].radius, mannequin->fingerRadius) << "hand to the finger's first bone";
+    EXPECT_FLOAT_EQ(segments[2].radius, mannequin->fingerRadius);
+}
+
 // ---- Decals --------------------------------------------------------------------------------------
 TEST_F(FrameTest, DecalSpansItsSizeOnTheObjectAxes) {
     SceneObject* o = object("Hole", {0, 1, 5});

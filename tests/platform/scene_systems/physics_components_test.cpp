@@ -135,6 +135,27 @@ TEST_F(PhysicsComponents, FallingBodyCollidesLandsAndMovesItsObject) {
     EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
 }
 
+// A weapon held under a kinematic hand and then dropped: its own new body
+// takes its collider from the hand's, so it lands instead of falling forever.
+TEST_F(PhysicsComponents, ABodyAddedBelowAnotherTakesItsSubtreesColliders) {
+    make("Ground", {0, -0.5f, 0})->addComponent<BoxCollider>()->setSize({20, 1, 20});
+    SceneObject* hand = make("Hand", {0, 1.5f, 0});
+    hand->addComponent<SphereCollider>()->setRadius(0.05f);
+    hand->addComponent<RigidBody>()->setKinematic(true);
+    SceneObject* gun = make("Gun", {0.3f, 1.5f, 0});
+    gun->transform().setParent(&hand->transform(), true);
+    auto* gunBox = gun->addComponent<BoxCollider>();
+    gunBox->setSize({0.1f, 0.1f, 0.5f});
+    step();
+    EXPECT_EQ(gunBox->attachedRigidbody(), hand->getComponent<RigidBody>());
+    gun->transform().setParent(nullptr, true);
+    auto* body = gun->addComponent<RigidBody>();
+    EXPECT_EQ(gunBox->attachedRigidbody(), body);
+    step(120);
+    EXPECT_NEAR(gun->transform().position().y, 0.05f, 0.03f);
+    EXPECT_NEAR(hand->transform().position().y, 1.5f, 1e-4f);
+}
+
 TEST_F(PhysicsComponents, QueriesUseLayerMasksAndCreationOrder) {
     SceneObject* a = make("A", {0, 0, 0});
     a->setLayer(8);
