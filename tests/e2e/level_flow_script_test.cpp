@@ -92,12 +92,12 @@ TEST_F(LevelFlowScript, StartLoadsTheDemoItsExitTheYardAndTheYardsExitTheMenu) {
     // The menu's first start only initialises the service; its second asks for the advert, not ready here.
     EXPECT_EQ(adverts(lines), (std::vector<std::string>{"initialize", "initialize", "isReady"}));
 
-    // First launch: in the yard the boards paused the game until Play (clicked at frame 301).
+    // First launch: in the yard the boards paused the game until Play (clicked at frame 354).
     const json& boards = lines[static_cast<std::size_t>(scenes[2].first + 1)];
     EXPECT_EQ(watch(boards, "GameManager.isPause")[0]["value"], true);
     EXPECT_EQ(watch(boards, "DemoControl.canShowMenu")[0]["value"], true);
-    EXPECT_EQ(watch(lines[295], "GameManager.isPause")[0]["value"], true);
-    EXPECT_EQ(watch(lines[305], "GameManager.isPause")[0]["value"], false);
+    EXPECT_EQ(watch(lines[348], "GameManager.isPause")[0]["value"], true);
+    EXPECT_EQ(watch(lines[358], "GameManager.isPause")[0]["value"], false);
 
     // The minimap in the demo: blips of the three characters, the enemies, the capture point and the crate.
     const int walking = scenes[2].first - 5;
