@@ -7,11 +7,14 @@
 //     sparks, hole), of the rifle and of the shotgun (a main ray and 4 to 6
 //     pellets), with 0 and 500 spark decals of the weapon alive;
 //   - one weapon step across an inventory of eight slots holding three
-//     weapons each (hide all, show and enable the next, take it).
+//     weapons each (hide all, show and enable the next, take it);
+//   - the frame's work while aiming a hand grenade: its 50-point path line
+//     and the pickup ray.
 
 #include "character/controller.hpp"
 #include "character/surface.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "platform/render_scene/lines.hpp"
 #include "session/game_manager.hpp"
 #include "session/spawn_zone.hpp"
 #include "ui/ui_manager.hpp"
@@ -157,5 +160,32 @@ void BM_WeaponSwitch(benchmark::State& state) {
     state.counters["items"] = inv->itemCount();
 }
 BENCHMARK(BM_WeaponSwitch)->Unit(benchmark::kMicrosecond);
+
+// ---- Aiming a hand grenade: the path line and the pickup ray ---------------------------------------
+
+void BM_GrenadeAim(benchmark::State& state) {
+    Range range(1, {{"hand_grenade"}}, true);
+    InventoryManager* inv = range.soldiers.empty() ? nullptr : range.soldiers[0]->WeaponManager.get();
+    WeaponController* w = inv ? inv->weaponInHand() : nullptr;
+    if (!w || !inv->LineRenderer || !w->currentAttackIs(WeaponsHelper::TypeOfAttack::Grenade)) {
+        state.SkipWithError("demo assets failed to load");
+        return;
+    }
+    P::LineRenderer& line = *inv->LineRenderer;
+    const P::Vec3 from = w->transform().position();
+    // Level, the path meets the floor early; raised 35 degrees, all 50 points fly.
+    if (P::Transform* camera = range.soldiers[0]->cameraTransform(); camera && state.range(0) == 1)
+        camera->setRotation(P::fromEuler(-35, 0, 0));
+    for (auto _ : state) {
+        WeaponsHelper::ShowGrenadeTrajectory(true, from, line, w);
+        inv->CheckPickUp();
+        benchmark::DoNotOptimize(line.getPosition(49));
+    }
+    int flown = 1;  // points before the path meets the floor
+    while (flown < line.positionCount() && line.getPosition(flown) != line.getPosition(flown - 1)) ++flown;
+    state.counters["points"] = line.positionCount();
+    state.counters["points_in_flight"] = flown;
+}
+BENCHMARK(BM_GrenadeAim)->ArgName("raised")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

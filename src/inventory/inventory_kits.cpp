@@ -1,6 +1,6 @@
-// Ammunition kits, the magazine and case events of the weapon clips, and the
-// entry points of health kits, punches, the flash, pickups and drops (those
-// come with their own behaviour and do nothing yet).
+// Ammunition and health kits, and the animation events of the weapon and
+// hand clips: magazines, cases, the grenade release, the attack sound and the
+// weapon changing hands.
 
 #include "inventory/inventory_manager.hpp"
 
@@ -20,7 +20,19 @@ constexpr float kDroppedMagazineLifetime = 10;
 // ---- Kits --------------------------------------------------------------------------------------
 
 void InventoryManager::UseKit(const std::string& type) {
-    if (type != "ammo") return;  // health kits come with their own behaviour
+    if (type == "health") {
+        Scripts::Controller* c = Controller.get();
+        if (HealthKits.empty() || !c) return;
+        currentHealthKit = std::clamp(currentHealthKit, 0, static_cast<int>(HealthKits.size()) - 1);
+        // Kits heal past the maximum: health is not capped.
+        c->PlayerHealth += static_cast<float>(HealthKits[static_cast<std::size_t>(currentHealthKit)].AddedValue);
+        HealthKits.erase(HealthKits.begin() + currentHealthKit);
+        const int left = static_cast<int>(HealthKits.size());
+        currentHealthKit = currentHealthKit + 1 >= left ? 0 : currentHealthKit + 1;
+        showImage("health");
+        return;
+    }
+    if (type != "ammo") return;
     CharacterHelper::InventorySlot* slot = slotAt(currentSlot);
     if (!slot) return;
     const int index = slot->currentWeaponInSlot;
@@ -108,12 +120,63 @@ void InventoryManager::SpawnShell() {
     shell->addComponent<ShellControll>()->ShellPoint = attack->ShellPoint;
 }
 
-// ---- Later parts ---------------------------------------------------------------------------------
+// ---- Weapon and hand events --------------------------------------------------------------------------
 
-void InventoryManager::Punch() {}
-void InventoryManager::MeleeAttackTimeout() {}
-void InventoryManager::FlashEffect() {}
-void InventoryManager::CheckPickUp() {}
-void InventoryManager::DropWeapon(bool) {}
+void InventoryManager::LaunchGrenade() {
+    if (!firstEventThisFrame("LaunchGrenade")) return;
+    if (Scripts::WeaponController* w = weaponInHand()) w->LaunchGrenade();
+}
+
+void InventoryManager::PlayAttackSound() {
+    if (!firstEventThisFrame("PlayAttackSound")) return;
+    const CharacterHelper::Weapon* item = currentItem();
+    Scripts::WeaponController* w = weaponInHand();
+    if (w && item && !item->fistAttack) {
+        const WeaponsHelper::Attack* attack = w->currentAttackRecord();
+        P::SoundSource* source = w->soundSource();
+        if (attack && attack->AttackAudio && source) {
+            source->loop = false;
+            source->playOnce(attack->AttackAudio.get());
+        }
+        return;
+    }
+    if (P::SoundSource* source = getComponent<P::SoundSource>(); source && fistAttackAudio)
+        source->playOnce(fistAttackAudio.get());
+}
+
+void InventoryManager::ChangeParent(const std::string& side) {
+    Scripts::WeaponController* w = weaponInHand();
+    const Scripts::Controller* c = Controller.get();
+    if (!w || !c) return;
+    P::Transform* hand = side == "left" ? c->BodyObjects.LeftHand.get()
+                         : side == "right" || side == "rightAndPlace" ? c->BodyObjects.RightHand.get()
+                                                                      : nullptr;
+    if (!hand) return;
+    w->transform().setParent(hand);
+    if (side == "rightAndPlace") {
+        stopRoutine("SetWeaponPosition");
+        startRoutine("SetWeaponPosition", SetWeaponPosition());
+    }
+}
+
+P::Routine InventoryManager::SetWeaponPosition() {
+    constexpr float kMoveRate = 0.5f, kTurnRate = 10;
+    const P::Ref<Scripts::WeaponController> weapon = weaponInHand();
+    while (Scripts::WeaponController* w = weapon.get()) {
+        const WeaponsHelper::WeaponInfo* info = w->currentWeaponInfo();
+        if (!info) co_return;
+        P::Transform& t = w->transform();
+        const float dt = time().deltaTime;
+        t.setLocalPosition(P::moveTowards(t.localPosition(), info->WeaponPosition, kMoveRate * dt));
+        t.setLocalRotation(P::slerp(t.localRotation(), P::fromEuler(info->WeaponRotation), kTurnRate * dt));
+        if (Helper::ReachedPositionAndRotation(t.localPosition(), info->WeaponPosition, t.localEulerAngles(),
+                                               info->WeaponRotation)) {
+            t.setLocalPosition(info->WeaponPosition);
+            t.setLocalEulerAngles(info->WeaponRotation);
+            co_return;
+        }
+        co_await P::NextFrame{};
+    }
+}
 
 }  // namespace Halvenmark::Fennick::Scripts

@@ -464,17 +464,17 @@ void InventoryManager::onFrame() {
     const ProjectSettings* settings = c.projectSettings.get();
     const bool mobileDebug = settings && settings->mobileDebug;
 
-    // Grenade path (arrives with grenades).
-    if (w && LineRenderer) {
-        const WeaponsHelper::Attack* attack = w->currentAttackRecord();
+    // Grenade path: shown while a grenade or a launcher that shows it aims, else fading.
+    if (P::LineRenderer* line = LineRenderer.get()) {
+        const WeaponsHelper::Attack* attack = w ? w->currentAttackRecord() : nullptr;
         const bool drawable = attack && (attack->AttackType == Type::Grenade ||
                                          (attack->AttackType == Type::GrenadeLauncher && attack->showTrajectory));
-        if (drawable && (w->isAimEnabled || c.TypeOfCamera == CameraType::TopDown) && w->canDrawGrenadesPath &&
-            !w->isReloadEnabled && hasWeaponTaken) {
-            const P::Transform* from =
-                attack->AttackType == Type::Grenade ? &w->transform() : attack->AttackSpawnPoint.get();
-            if (from) WeaponsHelper::ShowGrenadeTrajectory(*w, *LineRenderer, from->position());
-        }
+        const P::Transform* from = !drawable                               ? nullptr
+                                   : attack->AttackType == Type::Grenade ? &w->transform()
+                                                                          : attack->AttackSpawnPoint.get();
+        const bool show = from && (w->isAimEnabled || c.TypeOfCamera == CameraType::TopDown) &&
+                          w->canDrawGrenadesPath && !w->isReloadEnabled && hasWeaponTaken;
+        WeaponsHelper::ShowGrenadeTrajectory(show, show ? from->position() : P::Vec3(0), *line, w);
     }
 
     FlashEffect();
@@ -588,3 +588,6 @@ FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::InventoryManager)
 FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, ChangeMagazineVisibility)
 FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, DropMagazine)
 FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, SpawnShell)
+FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, LaunchGrenade)
+FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, PlayAttackSound)
+FENNICK_ANIMATION_EVENT(Halvenmark::Fennick::Scripts::InventoryManager, ChangeParent)

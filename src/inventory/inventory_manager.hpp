@@ -8,8 +8,10 @@
 // inventory_manager.cpp: enabling, items, stepping, the switch and its
 // routines, the per-frame driver, buttons. inventory_wheel.cpp: the wheel.
 // inventory_hands.cpp: weapon clips, crosshair, the inverse-kinematics pass.
-// inventory_kits.cpp: ammunition kits, magazines and cases (animation events),
-// and the entry points of later kits, punches, pickups and drops.
+// inventory_kits.cpp: ammunition and health kits, magazines and cases
+// (animation events). inventory_fist.cpp: punches, grenade follow-ups, the
+// flash fade, the attack-sound and hand-change events. inventory_pickups.cpp:
+// pickups by look and by touch, and drops.
 
 #include "platform/render_scene/lines.hpp"
 #include "platform/render_scene/renderers.hpp"
@@ -25,6 +27,7 @@ namespace Halvenmark::Fennick::Scripts {
 class Controller;
 class WeaponController;
 class UIManager;
+class PickupItem;
 
 class InventoryManager : public P::Component {
 public:
@@ -159,13 +162,41 @@ public:
     void SetCrosshair();
 
     // ---- Kits and animation events ---------------------------------------------------------------------
-    // "ammo": the selected ammunition kit feeds the weapon; "health" comes with health kits.
+    // "ammo": the selected ammunition kit feeds the weapon; "health": the
+    // selected health kit heals the character.
     void UseKit(const std::string& type);
     // Magazine events of the reload clips: "show", "hide" or "hideAndCreate".
     void ChangeMagazineVisibility(const std::string& value);
     void DropMagazine();
     // Ejects one case of the current weapon.
     void SpawnShell();
+    // Releases the grenade of a throw in progress now.
+    void LaunchGrenade();
+    // The attack sound of the weapon in hand, or of the fist.
+    void PlayAttackSound();
+    // "left" or "right": the weapon in hand goes to that hand; "rightAndPlace":
+    // back to the right hand, easing into its placement.
+    void ChangeParent(const std::string& side);
+    P::Routine SetWeaponPosition();
+
+    // ---- Grenades, punches and the flash ---------------------------------------------------------------
+    // After the throw clip of `grenade`: the next grenade, or the next usable item.
+    P::Routine TakeGrenade(P::Ref<Scripts::WeaponController> grenade);
+    void TakeNewGreande();
+    void Punch();
+    void MeleeAttackTimeout();
+    void DisablePunchAttack();
+    void DisableColliders();
+    // Fades the flash-grenade image and the camera blur.
+    void FlashEffect();
+
+    // ---- Pickups and drops -------------------------------------------------------------------------------
+    // The look-and-press pickup.
+    void CheckPickUp();
+    // The touch pickup.
+    void onTriggerEnter(P::Collider& other) override;
+    void DropWeapon(bool getNewWeapon);
+    P::Routine DropTimeOut(P::Ref<P::SceneObject> curWeapon);
 
     // ---- Aiming and the on-screen buttons -------------------------------------------------------------
     // Camera aim with bare hands.
@@ -179,13 +210,6 @@ public:
     void UIEndAttack();
     void UIActivateInventory();
     void UIDeactivateInventory();
-
-    // ---- Later parts (kits, punches, pickups and drops; they do nothing yet) ------------------------------
-    void Punch();
-    void MeleeAttackTimeout();
-    void FlashEffect();
-    void CheckPickUp();
-    void DropWeapon(bool getNewWeapon);
 
     // ---- Queries -----------------------------------------------------------------------------------------
     // The carried item selected in the current slot, if any.
@@ -207,6 +231,10 @@ private:
     bool active() const;
     void wheelInput();
     void showImage(const std::string& type);
+    // The look-and-press action or the on-screen pickup button.
+    bool pickUpPressed();
+    // Takes `item` if it may still be taken (once, whichever way reached it).
+    void takePickup(PickupItem& item);
     void switchWhenLowered();
     void stepWeapon(bool plus);
     void stepValue(const std::string& type, int d);

@@ -311,6 +311,7 @@ void Scene::setComponentEnabled(Component& c, bool enabled) {
 
 void Scene::runPendingStarts() {
     if (pendingStart_.empty()) return;
+    PassGuard guard(*this);
     std::vector<Component*> batch;
     batch.swap(pendingStart_);
     std::stable_sort(batch.begin(), batch.end(),
@@ -331,6 +332,7 @@ void Scene::runPendingStarts() {
 
 void Scene::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
     // Components added during the pass wait for the next one (their start comes first).
+    PassGuard guard(*this);
     const std::size_t n = list.size();
     Component* const* items = list.data();
     for (std::size_t i = 0; i < n; ++i) {
@@ -444,7 +446,7 @@ void Scene::destroyNow(Object* target) {
 }
 
 void Scene::releaseDestroyed() {
-    if (!anyReleased_) return;
+    if (!anyReleased_ || passDepth_ > 0) return;
     anyReleased_ = false;
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&components_, &frame_, &late_, &physics_, &rootMotion_, &ik_, &pendingStart_})
@@ -481,6 +483,13 @@ void Scene::destroyImmediate(const std::vector<SceneObject*>& objects) {
         }
         object->transform_->detachForDestroy();
         anyReleased_ = true;
+        if (passDepth_ > 0) {
+            // A pass still holds pointers to these: refs read empty now, the memory goes when the pass ends.
+            for (SceneObject* x : tree) {
+                for (auto& c : x->components_) HandleTable::instance().remove(c->handle());
+                HandleTable::instance().remove(x->handle());
+            }
+        }
     }
     releaseDestroyed();
 }

@@ -192,6 +192,16 @@ private:
     void destroyNow(Object* target);
     void releaseDestroyed();
     void teardown(SceneObject& object);
+    // Holds back the freeing of destroyed objects while a pass walks its pointer lists.
+    struct PassGuard {
+        explicit PassGuard(Scene& s) : scene(s) { ++scene.passDepth_; }
+        ~PassGuard() {
+            if (--scene.passDepth_ == 0) scene.releaseDestroyed();
+        }
+        PassGuard(const PassGuard&) = delete;
+        PassGuard& operator=(const PassGuard&) = delete;
+        Scene& scene;
+    };
 
     Runtime* runtime_;
     bool live_;
@@ -207,6 +217,7 @@ private:
     std::vector<Component*> frame_, late_, physics_, rootMotion_, ik_;
     std::vector<Component*> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
+    int passDepth_ = 0;  // start and dispatch passes under way
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     std::uint64_t nextCreationIndex_ = 1;
     std::uint64_t componentsRevision_ = 0;

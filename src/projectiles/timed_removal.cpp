@@ -1,18 +1,36 @@
 #include "projectiles/timed_removal.hpp"
 #include "platform/registration.hpp"
 
+#include "character/controller.hpp"
+#include "camera/camera_controller.hpp"
 #include "character/surface.hpp"
+#include "ui/blip.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
 
+// ---- Effect copies --------------------------------------------------------------------------
+
+P::ParticleSystem* SpawnEffect(P::Scene& scene, const P::ParticleSystem& effect, const P::Vec3& position,
+                               const P::Quat& rotation) {
+    const int index = effect.object().componentIndex(&effect);
+    P::SceneObject* copy = scene.instantiate(effect.object(), position, rotation);
+    if (!copy || index < 0 || index >= static_cast<int>(copy->components().size())) return nullptr;
+    auto* system = dynamic_cast<P::ParticleSystem*>(copy->components()[static_cast<std::size_t>(index)].get());
+    if (!system) return nullptr;
+    copy->setHideInHierarchy(true);
+    system->looping = false;
+    system->stopAction = P::ParticleStopAction::Destroy;
+    return system;
+}
+
 // ---- DestroyObject ----------------------------------------------------------------------------
 
-void DestroyObject::onStart() { startRoutine("CheckIfAlive", CheckIfAlive()); }
+void DestroyObject::onStart() { CheckIfAlive(); }
 
-// Minimap blips come with the minimap; the object alone goes until then.
-P::Routine DestroyObject::CheckIfAlive() {
-    co_await P::WaitSeconds{DestroyTime};
-    destroy(&object());
+void DestroyObject::CheckIfAlive() {
+    if (const auto* blip = getComponent<Blip>(); blip && blip->blipImage)
+        destroy(&blip->blipImage->object(), DestroyTime);
+    destroy(&object(), DestroyTime);
 }
 
 // ---- ShellControll ----------------------------------------------------------------------------
@@ -66,7 +84,61 @@ P::Routine ShellControll::RigidbodyTimeout() {
     if (_rigidbody) _rigidbody->setKinematic(true);
 }
 
+// ---- ActivateOnCollision -----------------------------------------------------------------------
+
+void ActivateOnCollision::onCreate() {
+    hitClips.clear();
+    P::LoadError error;
+    if (auto clips = P::SoundClip::loadFolder(runtime().assets(), "HitClips", error))
+        for (P::SoundClip* clip : *clips) hitClips.emplace_back(clip);
+    if (!hitClips.empty()) {
+        auto* source = object().addComponent<P::SoundSource>();
+        source->playOnEnable = false;
+        source->spatialBlend = 1;
+        aSource = source;
+    }
+    if (!rBody) rBody = getComponent<P::RigidBody>();
+    if (!rBody) rBody = object().addComponent<P::RigidBody>();
+    rBody->setUseGravity(false);
+    rBody->setKinematic(false);
+    rBody->sleep();
+}
+
+void ActivateOnCollision::onCollisionEnter(const P::Collision&) {
+    if (active) return;
+    active = true;
+    if (rBody) {
+        rBody->setKinematic(false);
+        rBody->setUseGravity(true);
+        rBody->wakeUp();
+    }
+    if (!hitClips.empty() && aSource) {
+        const int pick = random().range(0, static_cast<int>(hitClips.size()));
+        if (const P::SoundClip* clip = hitClips[static_cast<std::size_t>(pick)].get()) aSource->playOnce(clip);
+    }
+    startRoutine("SelfDestruct", SelfDestruct());
+}
+
+P::Routine ActivateOnCollision::SelfDestruct() {
+    co_await P::WaitSeconds{kLifetime};
+    destroy(holder ? holder.get() : &object());
+}
+
+// ---- LookAtCamera ------------------------------------------------------------------------------
+
+void LookAtCamera::onFrame() {
+    if (!characterCamera) {
+        for (const Controller* c : scene()->findObjectsOfType<Controller>())
+            if (!c->isMultiplayerCharacter && c->CameraController && c->CameraController->MainCamera)
+                characterCamera = c->CameraController->MainCamera;
+        return;
+    }
+    transform().lookAt(characterCamera->position(), P::kUp);
+}
+
 }  // namespace Halvenmark::Fennick::Scripts
 
 FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::DestroyObject)
 FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::ShellControll)
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::ActivateOnCollision)
+FENNICK_COMPONENT(Halvenmark::Fennick::Scripts::LookAtCamera)

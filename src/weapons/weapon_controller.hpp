@@ -6,9 +6,10 @@
 //
 // weapon_controller.cpp: life cycle, per-frame work, input, attack dispatch,
 // mode cycling, aiming. weapon_bullets.cpp: the bullet attack.
-// weapon_reload.cpp: reload and magazines. weapon_placement.cpp: the wall
-// check, the crouch grip and the first-person sway. weapon_later_attacks.cpp:
-// the entry points of launchers, flame and melee.
+// weapon_reload.cpp: reload and magazines. weapon_launchers.cpp: rockets,
+// grenade launchers, hand grenades and the grenade path. weapon_close.cpp:
+// flamethrowers and melee. weapon_placement.cpp: the wall check, the crouch
+// grip and the first-person sway.
 
 #include "character/ik_helper.hpp"
 #include "platform/ui/elements.hpp"
@@ -169,14 +170,22 @@ public:
 
     // ---- Attack kinds -----------------------------------------------------------------------------------
     void BulletAttack();
-    // Launchers, grenades, flame and melee come with their attack behaviour; until
-    // then these do nothing.
+    // Fires the rocket in the tube, or a grenade from the launcher's muzzle.
     void RocketAttack();
+    // Starts a throw of the held grenade; one throw at a time.
     void ThrowGrenade(bool fullBody);
+    // Releases the held grenade now (once per throw, with grenades left).
+    void LaunchGrenade();
+    bool grenadeThrowPending() const { return grenadePending_; }
+    // Burns fuel and shows the flame while held; off stops the sound and the volume.
     void FireAttack();
     void FireAttackOff();
     void MeleeAttack();
     void MeleeAttackOff();
+    // The launch velocity of a grenade from `origin`: toward the cursor point in
+    // locked top-down views, else along the camera. False (and zero) when the
+    // attack's flight speed is not positive; `log` tells why.
+    bool GrenadeLaunchVelocity(const P::Vec3& origin, P::Vec3& velocity, bool log);
 
     // ---- Reload -----------------------------------------------------------------------------------------
     void Reload();
@@ -199,6 +208,8 @@ public:
     P::Routine ReloadTimeout();
     P::Routine ReloadProcess();
     P::Routine DisableAnimation();
+    P::Routine FullBodyGrenadeLaunch();
+    P::Routine FlyGrenade();
 
     // ---- Queries ------------------------------------------------------------------------------------------
     // The current attack, or none when the list is empty or the index is out of range.
@@ -227,6 +238,8 @@ private:
     void startReloadNow();
     void handChange(const WeaponsHelper::WeaponInfo::Stance& from);
     bool warnedSlotFallback_ = false;
+    bool grenadePending_ = false;   // a throw waits for its release
+    bool flameWarned_ = false;      // the flame's missing parts are reported once per burst
     unsigned warnedMissing_ = 0;
     bool uiButtonWasHeld_ = false;  // the on-screen attack button's last state
     int reloadAttack_ = 0;          // the attack whose magazine the running reload fills

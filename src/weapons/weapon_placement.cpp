@@ -8,6 +8,7 @@
 #include "camera/camera_controller.hpp"
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "inventory/pickup_item.hpp"
 #include "weapons/weapon_controller.hpp"
 
 #include <algorithm>
@@ -185,9 +186,6 @@ void WeaponsHelper::CalculateHandPosition(HandsPositions& hands, P::Transform& i
     ikHandle.setLocalPosition({position.x, hands.currentHandPosition.x, hands.currentHandPosition.y});
 }
 
-// The grenade path comes with grenades.
-void WeaponsHelper::ShowGrenadeTrajectory(WeaponController&, P::LineRenderer&, const P::Vec3&) {}
-
 template void WeaponsHelper::SetHand(IKHelper::HandsPositions&, P::Transform&, bool&);
 template void WeaponsHelper::CalculateHandPosition(IKHelper::HandsPositions&, P::Transform&, WeaponController&, float,
                                                    float, float);
@@ -243,8 +241,15 @@ void WeaponsHelper::ReplaceRunAnimation(Controller& controller, const P::Animati
 void WeaponsHelper::InstantiateWeapon(P::SceneObject& weapon, int index, InventoryManager& manager,
                                       Controller& controller) {
     if (index < 0 || index >= static_cast<int>(manager.slots.size())) return;
-    // The template itself is never touched: the copy is made from it as it is.
+    // A template that is also a pickup is carried without it: its pickup is
+    // off while the copy is made (the copy's never sets up its physics or
+    // blip) and the copy's is removed; the template keeps its own.
+    auto* pickup = weapon.getComponent<PickupItem>();
+    const bool pickupOn = pickup && pickup->enabled();
+    if (pickupOn) pickup->setEnabled(false);
     P::SceneObject* copy = controller.scene()->instantiate(weapon);
+    if (pickupOn) pickup->setEnabled(true);
+    if (auto* copied = copy->getComponent<PickupItem>()) controller.destroy(copied);
     copy->setName(weapon.name());
     CharacterHelper::InventorySlot& slot = manager.slots[static_cast<std::size_t>(index)];
     slot.currentWeaponInSlot = 0;

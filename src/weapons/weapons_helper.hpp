@@ -306,10 +306,17 @@ public:
     // (`CanKillOthers`: 0 only opponents, 1 everyone, 2 no one; team 2 is none).
     static bool MayHurt(int canKillOthers, int shooterTeam, int targetTeam);
 
-    // ---- Later attack kinds --------------------------------------------------------------------------
-    // The grenade path line (arrives with grenades; until then the line stays as it is).
-    static void ShowGrenadeTrajectory(WeaponController& weaponController, P::LineRenderer& lineRenderer,
-                                      const P::Vec3& startPoint);
+    // ---- Launchers, grenades and melee -------------------------------------------------------------
+    // The grenade path line: enabled, the first 2.45 s of flight from
+    // `startPoint`, cut where it first touches the environment, fading in;
+    // disabled, it fades out and switches off. `weaponController` is only read
+    // while enabled.
+    static void ShowGrenadeTrajectory(bool enable, const P::Vec3& startPoint, P::LineRenderer& lineRenderer,
+                                      WeaponController* weaponController);
+    // A random index of `clips`, never `lastIndex` twice in a row when there are
+    // two or more; remembered in `lastIndex`. 0 for an empty list.
+    static int GetRandomIndex(const std::vector<P::Ref<P::AnimationClipAsset>>& clips, int& lastIndex,
+                              P::Random& random);
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

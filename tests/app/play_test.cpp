@@ -327,6 +327,26 @@ TEST_F(PlayTest, ScriptedKeysStayHeldAndARecordingReplaysToTheSameTrace) {
     EXPECT_TRUE(text(dir / "played.jsonl") == text(dir / "replayed.jsonl")) << "the replay differs from the game";
 }
 
+// With a fixed frame time the window plays a script exactly as the runner
+// does: a picture of a script's moment shows what the trace says.
+TEST_F(PlayTest, FixedFrameTimePlaysAScriptAsTheRunnerDoes) {
+    needDisplay();
+    std::ofstream(dir / "walk.json") << R"({"events": [{"frame": 10, "down": ["W"]}, {"frame": 70, "up": ["W"]}]})";
+    const std::string args = " --frames 80 --dt 0.02 --input " + (dir / "walk.json").string() +
+                             " --watch Controller.@position,CameraController.@rotation";
+    Result played = run("play levels/demo.json" + args + " " + common() + " --trace " + (dir / "played.jsonl").string());
+    ASSERT_EQ(played.status, 0) << played.output;
+    Result ran = run("run levels/demo.json" + args + " --assets " + assets.string() + " --settings " +
+                     (dir / "settings2").string() + " --trace " + (dir / "ran.jsonl").string());
+    ASSERT_EQ(ran.status, 0) << ran.output;
+    const auto text = [](const fs::path& f) {
+        std::ifstream file(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_FALSE(text(dir / "played.jsonl").empty());
+    EXPECT_TRUE(text(dir / "played.jsonl") == text(dir / "ran.jsonl")) << "the window's trace differs from the runner's";
+}
+
 TEST_F(PlayTest, BadInputEndsWithAMessageNamingIt) {
     needDisplay();
     std::ofstream(dir / "broken.json") << R"({"objects": [{"components": [{"type": "MeshRenderer", "fields": {"shape": 9}}]}]})";

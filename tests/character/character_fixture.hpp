@@ -44,12 +44,13 @@ protected:
     }
 
     // An untouched copy of the demo soldier to edit and spawn, empty-handed:
-    // these tests are about the character, not its weapons.
+    // these tests are about the character, not its weapons or kits.
     void freshSoldier() {
         P::Scene& store = runtime.assets().templateStore();
         soldier = store.copyDetached(*original);
         store.attach({soldier});
         soldier->getComponent<InventoryManager>()->slots = {};
+        soldier->getComponent<InventoryManager>()->HealthKits.clear();
     }
 
     P::SceneObject* box(const std::string& name, P::Vec3 at, P::Vec3 size, int layer = 0) {

@@ -49,7 +49,14 @@ std::vector<Frame> runFooting(const fs::path& dir) {
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         const json w = json::parse(line)["watch"];
-        auto first = [&](const char* key) -> const json& { return w[key][0]["value"]; };
+        // The soldier is the first character; its rifle the first "Rifle" (the armoury's weapons lying in
+        // the level come before the characters' own).
+        auto first = [&](const char* key) -> const json& {
+            if (std::string(key).rfind("WeaponController.", 0) == 0)
+                for (const json& o : w[key])
+                    if (o["object"] == "Rifle") return o["value"];
+            return w[key][0]["value"];
+        };
         const json& p = first("Controller.@position");
         const json& sway = first("WeaponController.RightHandPositions.currentHandRotation");
         const json& rest = first("WeaponController.RightHandPositions.startHandRotation");

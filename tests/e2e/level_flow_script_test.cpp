@@ -2,16 +2,18 @@
 // menu's Start loads the demo, the demo's exit loads the yard, where welcome
 // boards greet the first launch only, and the yard's exit the menu again,
 // whose second start asks for an advert; the minimap follows the player with
-// its blips.
+// its blips, the pickups' among them.
 
 #include "support/program.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -90,12 +92,12 @@ TEST_F(LevelFlowScript, StartLoadsTheDemoItsExitTheYardAndTheYardsExitTheMenu) {
     // The menu's first start only initialises the service; its second asks for the advert, not ready here.
     EXPECT_EQ(adverts(lines), (std::vector<std::string>{"initialize", "initialize", "isReady"}));
 
-    // First launch: in the yard the boards paused the game until Play (clicked at frame 301).
+    // First launch: in the yard the boards paused the game until Play (clicked at frame 354).
     const json& boards = lines[static_cast<std::size_t>(scenes[2].first + 1)];
     EXPECT_EQ(watch(boards, "GameManager.isPause")[0]["value"], true);
     EXPECT_EQ(watch(boards, "DemoControl.canShowMenu")[0]["value"], true);
-    EXPECT_EQ(watch(lines[295], "GameManager.isPause")[0]["value"], true);
-    EXPECT_EQ(watch(lines[305], "GameManager.isPause")[0]["value"], false);
+    EXPECT_EQ(watch(lines[348], "GameManager.isPause")[0]["value"], true);
+    EXPECT_EQ(watch(lines[358], "GameManager.isPause")[0]["value"], false);
 
     // The minimap in the demo: blips of the three characters, the enemies, the capture point and the crate.
     const int walking = scenes[2].first - 5;
@@ -115,6 +117,16 @@ TEST_F(LevelFlowScript, StartLoadsTheDemoItsExitTheYardAndTheYardsExitTheMenu) {
     const auto crateBefore = images(lines[60], "Blip Item"), crateAfter = images(late, "Blip Item");
     ASSERT_EQ(crateBefore.size(), 2u);
     EXPECT_NE(crateBefore, crateAfter);
+    // The armoury's six weapons each place their own blip after every frame (not registered with the
+    // minimap's list): apart from each other, moving with the walk, gone once the soldier takes one.
+    EXPECT_EQ(kinds["Pick-up Item Blip"], 0);
+    const auto pickupsBefore = images(lines[60], "Pick-up Item Blip"), pickupsAfter = images(late, "Pick-up Item Blip");
+    ASSERT_EQ(pickupsBefore.size(), 6u);
+    EXPECT_EQ(std::set<json>(pickupsBefore.begin(), pickupsBefore.end()).size(), 6u);
+    ASSERT_FALSE(pickupsAfter.empty());
+    EXPECT_LT(pickupsAfter.size(), pickupsBefore.size()) << "the soldier walks over some on its way to the exit";
+    for (const json& p : pickupsAfter)
+        EXPECT_EQ(std::count(pickupsBefore.begin(), pickupsBefore.end(), p), 0) << p;
 }
 
 TEST_F(LevelFlowScript, BoardsGreetOnlyTheFirstLaunchAndReadyAdvertsAreShown) {

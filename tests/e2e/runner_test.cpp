@@ -114,6 +114,8 @@ TEST_F(Runner, BadInputExitsWithTwoAndOneClearMessage) {
          "unknown axis \"Mouse x\"; did you mean \"Mouse X\"?"},
         {"run levels/demo.json " + common() + " --screenshot x.png", "run does not take --screenshot (an option of play)"},
         {"run levels/demo.json " + common() + " --record x.json", "run does not take --record"},
+        {"play levels/demo.json " + common() + " --out x.json", "play does not take --out (an option of schema)"},
+        {"play levels/demo.json " + common() + " --dt 0", "--dt: \"0\" is not a frame time in seconds (0 < S <= 1)"},
         {"check levels/demo.json --dt 0.1", "check does not take --dt (an option of run and play)"},
         {"run levels/demo.json " + common() + " --frmes 3", "unknown option \"--frmes\"; did you mean \"--frames\"?"},
         {"run levels/demo.json " + common() + " --watch Controller.@pos", "did you mean \"@position\"?"},
@@ -316,6 +318,7 @@ TEST_F(Runner, WeaponScriptsShootReloadAndSwitchOnEveryDevice) {
             const auto& bodies = watch["RigidBody.@position"];
             if (start.is_null()) start = bodies;
             for (std::size_t b = 0; b < bodies.size() && b < start.size(); ++b) {
+                if (bodies[b]["object"].get<std::string>().rfind("Loose Crate", 0) != 0) continue;
                 float d2 = 0;
                 for (int axis = 0; axis < 3; ++axis) {
                     const float d = bodies[b]["value"][axis].get<float>() - start[b]["value"][axis].get<float>();
@@ -324,8 +327,14 @@ TEST_F(Runner, WeaponScriptsShootReloadAndSwitchOnEveryDevice) {
                 pushed = std::max(pushed, std::sqrt(d2));
             }
             slots.insert(watch["InventoryManager.currentSlot"][0]["value"].get<int>());  // the soldier
-            lowest = std::min(lowest, watch["WeaponController.Attacks.0.curAmmo"][0]["value"].get<float>());
-            reloading = reloading || watch["WeaponController.isReloadEnabled"][0]["value"].get<bool>();
+            // The soldier's rifle: the first weapon of that name (weapons lying in the level come first).
+            const auto& ammo = watch["WeaponController.Attacks.0.curAmmo"];
+            for (std::size_t i = 0; i < ammo.size(); ++i) {
+                if (ammo[i]["object"] != "Rifle") continue;
+                lowest = std::min(lowest, ammo[i]["value"].get<float>());
+                reloading = reloading || watch["WeaponController.isReloadEnabled"][i]["value"].get<bool>();
+                break;
+            }
         }
         EXPECT_GE(shots, k.minShots);
         EXPECT_GE(hits, k.minShots / 2) << "shots mark the range";

@@ -1,5 +1,6 @@
 // Weapon data taken on trust from a level: lists that are empty or short,
-// indices out of range and missing clips run with sound behaviour.
+// indices out of range and missing clips or parts run with sound behaviour,
+// for guns and for launchers, grenades, flamethrowers and melee weapons.
 
 #include "weapon_fixture.hpp"
 
@@ -60,6 +61,57 @@ TEST_F(BadWeaponData, OddListsAndIndicesNeverStopTheGame) {
         despawn(c);
         made.clear();
         freshSoldier();
+    }
+}
+
+TEST_F(BadWeaponData, LaunchersGrenadesFlameAndMeleeMissingTheirPartsNeverStopTheGame) {
+    using W = WeaponController;
+    const struct Case {
+        const char* what;
+        const char* base;
+        std::function<void(W&)> edit;
+    } cases[] = {
+        {"rocket launcher without explosion or exhaust", "rocket_launcher",
+         [](W& w) { w.Attacks[0].Explosion = nullptr; w.Attacks[0].attackEffects.clear(); }},
+        {"rocket launcher without clips", "rocket_launcher",
+         [](W& w) { w.Attacks[0].WeaponAttacks.clear(); w.Attacks[0].WeaponReload = nullptr; }},
+        {"grenade launcher without magazine", "grenade_launcher", [](W& w) { w.Attacks[0].magazine = nullptr; }},
+        {"grenade launcher without explosion", "grenade_launcher", [](W& w) { w.Attacks[0].Explosion = nullptr; }},
+        {"hand grenade without clips or sound", "hand_grenade",
+         [](W& w) { w.Attacks[0].WeaponAttacks.clear(); w.Attacks[0].AttackAudio = nullptr; }},
+        {"flash grenade without a fuse", "flash_grenade", [](W& w) { w.Attacks[0].GrenadeExplosionTime = 0; }},
+        {"flamethrower with empty effect entries", "flamethrower",
+         [](W& w) { w.Attacks[0].attackEffects = {P::Ref<P::ParticleSystem>{}}; }},
+        {"machete without clips or blade", "machete", [](W& w) {
+             w.Attacks[0].WeaponAttacks.clear();
+             w.Attacks[0].WeaponAttacksFullBody.clear();
+             w.Attacks[0].WeaponAttacksFullBodyCrouch.clear();
+             w.Attacks[0].AttackCollider = nullptr;
+         }},
+    };
+    for (const Case& k : cases) {
+        for (const bool thirdPerson : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (thirdPerson ? ", third person" : ", first person"));
+            madeTemplate("odd", k.base, k.edit);
+            ASSERT_TRUE(armed({{"odd"}, {"pistol"}}, thirdPerson ? std::function<void(Controller&)>{} : firstPerson));
+            waitTaken(300);
+            for (KeyCode key : {KeyCode::Mouse0, KeyCode::Mouse1, KeyCode::R, KeyCode::Mouse1, KeyCode::G}) {
+                hold(key);
+                step(20);
+                release(key);
+                step(40);
+            }
+            hold(KeyCode::Mouse0);
+            step(90);
+            release(KeyCode::Mouse0);
+            step(60 * 4);  // long enough for what was fired or thrown to go off
+            tap(KeyCode::E);
+            step(60);
+            EXPECT_TRUE(c->WeaponManager) << "the character carries on";
+            despawn(c);
+            made.clear();
+            freshSoldier();
+        }
     }
 }
 

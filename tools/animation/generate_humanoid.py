@@ -448,7 +448,54 @@ WEAPONS = {
     "rifle": dict(raise_arms=1.0, kick=1.0, take=0.8, shot=0.25, reload=2.0),
     "shotgun": dict(raise_arms=1.0, kick=2.0, take=0.9, shot=0.7, reload=2.4),
     "minigun": dict(raise_arms=0.7, kick=0.5, take=1.2, shot=0.2, reload=3.0),
+    "rocket_launcher": dict(raise_arms=0.9, kick=2.5, take=1.0, shot=0.6, reload=2.2),
+    "grenade_launcher": dict(raise_arms=1.0, kick=1.8, take=0.8, shot=0.4, reload=2.0),
+    "flamethrower": dict(raise_arms=0.7, kick=0.3, take=1.0, shot=0.2, reload=2.4),
 }
+
+
+def one_hand(t, raise_arm, sway=0.0, crouched=0.0):
+    """The right arm half raised to hold something small; the left hangs."""
+    p = idle_pose(t, crouched)
+    p["upper_arm.R"][2] += 40 * raise_arm
+    p["upper_arm.R"][0] += -35 * raise_arm
+    p["forearm.R"][1] += -70 * raise_arm
+    p["upper_chest"][1] += 3 * sway
+    return p
+
+
+def overhand(t, crouched=0.0):
+    """Wind back, then throw overhand (the release comes at 0.55 of the clip)."""
+    p = one_hand(0, 1.0, crouched=crouched)
+    wind = smooth(t / 0.45) - smooth((t - 0.45) / 0.15)
+    follow = smooth((t - 0.45) / 0.15) * (1 - smooth((t - 0.75) / 0.25))
+    p["upper_arm.R"][2] += 60 * wind
+    p["upper_arm.R"][0] += 30 * wind - 80 * follow
+    p["forearm.R"][1] += 40 * wind
+    p["chest"][1] += 20 * wind - 25 * follow
+    return p
+
+
+def slash(t, side=1, crouched=0.0):
+    """A blade swung across the body (side -1: backhand)."""
+    p = one_hand(0, 1.0, crouched=crouched)
+    cut = smooth(t / 0.5)
+    back = 1 - smooth((t - 0.6) / 0.4)
+    p["upper_arm.R"][1] += side * (50 - 100 * cut) * back
+    p["upper_arm.R"][0] += -30 * math.sin(math.pi * min(1.0, t / 0.6))
+    p["chest"][1] += side * (15 - 35 * cut) * back
+    return p
+
+
+def jab(t, crouched=0.0, right=True):
+    """A straight punch of one fist (hands layer and whole body)."""
+    p = hold(0, 0.5, crouched=crouched)
+    hit = math.sin(math.pi * min(1.0, t / 0.6))
+    arm, forearm, sign = ("upper_arm.R", "forearm.R", -1) if right else ("upper_arm.L", "forearm.L", 1)
+    p[arm][0] += -50 * hit
+    p[forearm][1] += -sign * 55 * hit
+    p["chest"][1] += sign * 18 * hit
+    return p
 
 
 def make_weapon_clips():
@@ -471,6 +518,29 @@ def make_weapon_clips():
             lambda t, u=up: blend(hold(t, u), hold(t, u * 0.4), math.sin(math.pi * t)), 20,
             events=[{"time": r(length * 0.25), "function": "DropMagazine"},
                     {"time": r(length * 0.6), "function": "ChangeMagazineVisibility", "string": "hideAndCreate"}])
+
+    # Things held in one hand: grenades (thrown, released by the LaunchGrenade
+    # event) and the machete (swung; the blow's sound comes from an event).
+    def add(name, length, loop, fn, keys, events=None):
+        clips[name] = clip_from_poses(name, length, loop, fn, keys, events=events)
+
+    for item in ("grenade", "machete"):
+        add(item + "_idle", 2.0, True, lambda t: one_hand(t, 1.0), 20)
+        add(item + "_walk", 1.0, True, lambda t: one_hand(t, 1.0, math.sin(2 * math.pi * t)), 20)
+        add(item + "_run", 0.7, True, lambda t: one_hand(t, 0.6, 2 * math.sin(2 * math.pi * t)), 14)
+        add(item + "_take", 0.5, False, lambda t: one_hand(t, smooth(t)), 8)
+    add("grenade_shoot", 1.0, False, overhand, 20, events=[{"time": 0.55, "function": "LaunchGrenade"}])
+    sound = [{"time": 0.18, "function": "PlayAttackSound"}]
+    add("machete_shoot", 0.6, False, slash, 12, events=sound)
+    add("machete_swing_body_1", 0.9, False, lambda t: slash(t, 1), 16, events=sound)
+    add("machete_swing_body_2", 0.9, False, lambda t: slash(t, -1), 16, events=sound)
+    add("machete_swing_crouch", 0.9, False, lambda t: slash(t, 1, 1.0), 16, events=sound)
+    # Bare hands: a jab of each fist on the hands layer, and the whole-body punches.
+    punch_sound = [{"time": 0.12, "function": "PlayAttackSound"}]
+    add("fist_jab_right", 0.4, False, lambda t: jab(t), 8, events=punch_sound)
+    add("fist_jab_left", 0.4, False, lambda t: jab(t, right=False), 8, events=punch_sound)
+    add("fist_punch_body_right", 0.8, False, lambda t: jab(t), 16, events=punch_sound)
+    add("fist_punch_body_left", 0.8, False, lambda t: jab(t, right=False), 16, events=punch_sound)
     return clips
 
 

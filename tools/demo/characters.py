@@ -163,25 +163,40 @@ LOADOUTS = {
 HEALTH_KITS = [25, 50]
 
 
-def inventory(name):
+def inventory(name, fists):
+    """The loadout, the starting health kits, and the punches: a jab of either fist, their clips and the fists' hit volumes."""
+    clip = "animation/weapons/{}.json".format
     kits = [{"AddedValue": v, "Image": "ui/textures/kit_health.png", "PickUpId": f"{name.lower()}-health-{i}"}
             for i, v in enumerate(HEALTH_KITS)]
     return {"slots": [{"weaponSlotInInspector": entries} for entries in LOADOUTS[name]],
             "HealthKits": kits,
             "BloodProjector": {"template": "templates/effects/blood.json"},
             "trailMaterial": "effects/tracer.material.json",
-            "FistIcon": "ui/textures/weapon_fist.png"}
+            "FistIcon": "ui/textures/weapon_fist.png",
+            "fistAttackHandsAnimations": [clip("fist_jab_right"), clip("fist_jab_left")],
+            "fistAttackFullBodyAnimations": [clip("fist_punch_body_right"), clip("fist_punch_body_left")],
+            "fistAttackAudio": "sounds/weapons/punch.wav",
+            "LeftHandCollider": ref(fists[0]), "RightHandCollider": ref(fists[1])}
+
+
+def fist(oid, name, x):
+    """A fist's hit volume on its hand bone: off except during a punch."""
+    return {"id": oid, "name": name, "tag": "Melee Collider", "position": [x, 0, 0], "components": [
+        {"type": "BoxCollider", "enabled": False, "fields": {"size": [0.1, 0.09, 0.1], "isTrigger": True}}]}
 
 
 def character(file, name, gait, root_motion_scale, noise, offsets):
     ids = Ids()
     root, cam, direction, hands_direction, eye, feet, aim = ids(), ids(), ids(), ids(), ids(), ids(), ids()
+    left_fist, right_fist = ids(), ids()
     bones, bone = bone_tree(ids, [
         # The aim direction sits on the upper body at chest height, facing forward.
         ("spine", {"id": direction, "name": "Direction Object", "position": [0, 0.3, 0.1]}),
         ("spine", {"id": hands_direction, "name": "Hands Direction Object", "position": [0.1, 0.3, 0.25]}),
         # The first-person eye point (the rig places it from its offsets at start).
         ("head", {"id": eye, "name": "Eye Point", "position": offsets["cameraObjPos"]}),
+        ("hand.L", fist(left_fist, "Left Fist", -0.05)),
+        ("hand.R", fist(right_fist, "Right Fist", 0.05)),
     ])
     write(file, {"objects": [{
         "id": root, "name": name, "tag": "Player", "layer": "Character",
@@ -201,7 +216,7 @@ def character(file, name, gait, root_motion_scale, noise, offsets):
                 "BloodHoles": ["effects/blood_a.png", "effects/blood_b.png"],
                 "DirectionObject": ref(direction), "handDirectionObject": ref(hands_direction),
                 "thisCamera": ref(cam), "CameraController": ref(cam), "FeetAudioSource": ref(feet)}},
-            {"type": "InventoryManager", "enabled": False, "fields": inventory(name)},
+            {"type": "InventoryManager", "enabled": False, "fields": inventory(name, (left_fist, right_fist))},
             # The character takes root motion itself (and none while it is disabled).
             {"type": "AnimationController", "fields": {"controller": ANIMATOR, "avatar": AVATAR,
                                                        "applyRootMotion": False}},

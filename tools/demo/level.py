@@ -114,6 +114,78 @@ def cover_crates():
     return crates
 
 
+# ---- The armoury: pickups, loose props, a sign -------------------------------------------
+
+def weapon_pickup(name, pos, slot, yaw=0):
+    """A demo weapon lying in the level: its controller waits until it is picked up into `slot` (1 .. 8)."""
+    return {"template": f"templates/weapons/{name}.json", "position": list(pos), "rotation": [0, yaw, 0],
+            "overrides": [{"type": "WeaponController", "enabled": False}],
+            "components": [{"type": "PickupItem", "fields": {
+                "type": "Weapon", "inventorySlot": slot, "method": "Both", "pickUpId": name,
+                "blipTexture": "ui/textures/blip_weapon.png"}}]}
+
+
+def kit_pickup(name, pos, kind, amount, method="Both", ammo="", auto=False):
+    """A box in the level that gives health or ammunition (`ammo` names the kind; empty feeds any weapon)."""
+    health = kind == "Health"
+    fields = {"type": kind, "method": method, "autoApply": auto, "pickUpId": name.lower().replace(" ", "_"),
+              "inventoryTexture": "ui/textures/kit_%s.png" % ("health" if health else "ammo"),
+              "pickUpAudio": "sounds/weapons/pickup.wav"}
+    fields["healthAmount" if health else "ammoAmount"] = amount
+    if not health:
+        fields["ammoName"] = ammo
+    color = (0.85, 0.85, 0.82, 1) if health else (0.35, 0.4, 0.25, 1)
+    size = (0.4, 0.25, 0.3)
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, size[1] / 2, 0]}},
+        {"type": "MeshRenderer", "fields": {"shape": "Box", "size": list(size), "offset": [0, size[1] / 2, 0],
+                                            "color": list(color)}},
+        {"type": "RigidBody", "fields": {"mass": 2}},
+        {"type": "PickupItem", "fields": fields}]}
+
+
+def loose_prop(name, pos, size, color):
+    """A tin can or bottle that stays put, weightless, until something hits it, then falls and goes."""
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "size": list(size), "color": list(color)}},
+        {"type": "BoxCollider", "fields": {"size": list(size)}},
+        {"type": "RigidBody", "fields": {"mass": 0.4}},
+        surface("metal"),
+        {"type": "ActivateOnCollision"}]}
+
+
+ARMOURY_Z = -2.4
+
+
+def armoury():
+    """Behind the player's spawn, out of the other scripts' ways: a row of weapons to walk along, kits
+    behind it, a sign that turns to the camera, and tin cans on the big crate for the launchers."""
+    row = [("hand_grenade", 2.0, 6), ("flash_grenade", 3.0, 6), ("rocket_launcher", 4.0, 5),
+           ("grenade_launcher", 5.0, 5), ("flamethrower", 6.0, 7), ("machete", 7.0, 8)]
+    objects = [weapon_pickup(name, (x, 0.15, ARMOURY_Z), slot, 90) for name, x, slot in row]
+    objects += [
+        kit_pickup("Health Kit", (2.5, 0.05, ARMOURY_Z - 1.4), "Health", 25, method="Raycast"),
+        kit_pickup("Health Pack", (3.5, 0.05, ARMOURY_Z - 1.4), "Health", 15, auto=True),
+        kit_pickup("Rocket Box", (4.5, 0.05, ARMOURY_Z - 1.4), "Ammo", 2, ammo="rockets"),
+        kit_pickup("Grenade Box", (5.5, 0.05, ARMOURY_Z - 1.4), "Ammo", 2, ammo="grenades", auto=True),
+        kit_pickup("Ammo Box", (6.5, 0.05, ARMOURY_Z - 1.4), "Ammo", 30, method="Raycast"),
+        {"name": "Armoury Sign", "position": [4.5, 2.4, ARMOURY_Z - 2.2],
+         "components": [{"type": "LookAtCamera"}], "children": [
+             {"name": "Sign Canvas", "layer": "UI", "scale": [0.01, 0.01, 0.01],
+              "components": [{"type": "RectangleTransform", "fields": {"sizeDelta": [240, 60]}},
+                             {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
+              "children": [{"name": "Sign Text", "layer": "UI", "components": [
+                  {"type": "RectangleTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                            "sizeDelta": [0, 0]}},
+                  {"type": "TextLabel", "fields": {"text": "ARMOURY", "fontSize": 40, "alignment": "MiddleCenter",
+                                                   "color": [1, 0.85, 0.3, 1], "raycastTarget": False}}]}]}]},
+    ]
+    tin = (0.6, 0.62, 0.6, 1)
+    objects += [loose_prop(f"Tin Can {i + 1}", (x, 2.11, z), (0.12, 0.2, 0.12), tin)
+                for i, (x, z) in enumerate([(5.5, 7.6), (6.0, 8.0), (6.5, 8.4), (5.7, 8.5)])]
+    return objects
+
+
 def patrol(oid, name, waypoints):
     """A patrol path: waypoint objects (position, wait, action) under the path object."""
     points, children = [], []
@@ -157,6 +229,7 @@ def demo():
         box("Step", (10, 0.15, -4), (3, 0.3, 3), METAL, material="metal"),
         *footing.course(box),
         *target_range(),
+        *armoury(),
         grass_patch("Tall Grass", (-12, 0.75, 12), (6, 1.5, 5)),
         burning_barrel((-4, 0, -8)),
         patrol(north, "North Patrol", [((-14, 0, 26), 0, "NextPoint"), ((14, 0, 26), 2, "NextPoint"),

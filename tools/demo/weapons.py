@@ -1,7 +1,10 @@
 """The demo weapons, their effects and the surfaces bullets hit.
 
-  templates/weapons/{pistol,rifle,scoped_rifle,shotgun,minigun}.json   weapon templates
-  templates/effects/*.json                                 muzzle flash, case, sparks, holes, blood
+  templates/weapons/{pistol,rifle,scoped_rifle,shotgun,minigun}.json   guns
+  templates/weapons/{rocket_launcher,grenade_launcher,hand_grenade,flash_grenade,flamethrower,machete}.json
+                                                           launchers, grenades, flame and melee
+  templates/effects/*.json                                 muzzle flash, case, sparks, holes, blood,
+                                                           explosion, flash, flame, rocket smoke
   surface_effects(material)                                what bullets leave on each surface (level.py)
   effects/tracer.material.json                             the tracers' material
 
@@ -171,6 +174,7 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
         fields["barrelRotationAxes"] = "Z"
     controller = {
         "Attacks": [fields], "weight": weight, "isShotgun": shotgun, "autoReload": auto_reload,
+        **carried_sounds(),
         "projectSettings": "settings/project.json",
         "weaponImage": f"ui/textures/weapon_{key}.png",
         "characterAnimations": {"WeaponIdle": CLIP.format(clips, "idle"), "WeaponWalk": CLIP.format(clips, "walk"),
@@ -184,7 +188,18 @@ def weapon(file, name, attack, weight, body, muzzle, extra_parts, stance, shotgu
     write(file, {"objects": [{"id": root, "name": name, "components": [
         {"type": "WeaponController", "fields": controller},
         {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 0.7, "maxDistance": 120}},
-        box_mesh(*body)], "children": children}]})
+        box_mesh(*body), *droppable(body[0], body[1], key)], "children": children}]})
+
+
+def carried_sounds():
+    return {"PickUpWeaponAudio": "sounds/weapons/pickup.wav", "DropWeaponAudio": "sounds/weapons/drop.wav",
+            "blipImage": "ui/textures/blip_weapon.png"}
+
+
+def droppable(size, offset, key):
+    """A box the dropped weapon lands on, a body that throws it, its minimap picture and sounds."""
+    return [{"type": "BoxCollider", "fields": {"center": list(offset), "size": list(size)}},
+            {"type": "RigidBody", "fields": {"mass": 3, "isKinematic": True, "useGravity": False}}]
 
 
 def weapons():
@@ -246,6 +261,162 @@ def weapons():
               weapon_position=(0, -0.05, 0.02)), auto_reload=True)
 
 
+# ---- Explosions, flames and smoke ----------------------------------------------------------
+
+def arsenal_effects():
+    # The explosion: a fireball and its smoke (the smoke outlives the bang, then the object goes), the
+    # bang, and a white flash for an instant.
+    fireball = particles("Explosion", 60, 1.4, 6, 0.7, 2.2, (1, 0.75, 0.3, 1), (0.25, 0.22, 0.2, 0), 180,
+                         gravity=-0.1, shape="Sphere")
+    fireball["objects"][0]["components"].append(
+        {"type": "SoundSource", "fields": {"clip": "sounds/explosion.wav", "spatialBlend": 1, "minDistance": 4,
+                                           "maxDistance": 150}})
+    fireball["objects"][0]["children"] = [{"name": "Light Flash", "components": [particles(
+        "Light Flash", 6, 0.12, 0.5, 3.5, 5, (1, 0.95, 0.8, 1), (1, 0.8, 0.5, 0), blend="Additive",
+        shape="Sphere")["objects"][0]["components"][0]]}]
+    write("templates/effects/explosion.json", fireball)
+    # The flash grenade's burst: blinding white and a bang, no fire.
+    flash = particles("Flash Burst", 20, 0.5, 2, 1.5, 4, (1, 1, 1, 1), (1, 1, 1, 0), blend="Additive", shape="Sphere")
+    flash["objects"][0]["components"].append(
+        {"type": "SoundSource", "fields": {"clip": "sounds/weapons/flash_bang.wav", "spatialBlend": 1,
+                                           "minDistance": 4, "maxDistance": 120}})
+    write("templates/effects/flash.json", flash)
+    # One frame's worth of flame from the flamethrower's nozzle.
+    write("templates/effects/flame.json",
+          particles("Flame", 4, 0.45, 9, 0.12, 0.9, (1, 0.8, 0.3, 0.95), (0.8, 0.15, 0.05, 0), 9, gravity=-0.15,
+                    blend="Additive"))
+
+
+# ---- Launchers, grenades, flame and melee ---------------------------------------------------------
+
+OLIVE = (0.28, 0.32, 0.2, 1)
+STEEL = (0.6, 0.62, 0.66, 1)
+
+
+def held(file, name, key, attack, weight, body, parts, stance, clips=None):
+    """A non-gun weapon: body mesh, named child parts (referenced by the attack with "@name"), the
+    attack record and the weapon's clips (`clips` names the clip set, default `key`)."""
+    ids = Ids()
+    root = ids()
+    clip_key = clips or key
+    part_ids = {}
+
+    def number(part):
+        """The part and its children with ids, each known by its name."""
+        pid = ids()
+        part_ids[part["name"]] = pid
+        out = dict(part, id=pid)
+        if "children" in part:
+            out["children"] = [number(c) for c in part["children"]]
+        return out
+    children = [number(part) for part in parts]
+
+    def resolve(v):
+        if isinstance(v, str) and v.startswith("@"):
+            return ref(part_ids[v[1:]])
+        if isinstance(v, list):
+            return [resolve(x) for x in v]
+        return v
+    fields = {k: resolve(v) for k, v in attack.items()}
+    fields.setdefault("WeaponAttacks", [CLIP.format(clip_key, "shoot")])
+    fields.update({"UpPart": sprite("crosshair_vertical"), "DownPart": sprite("crosshair_vertical"),
+                   "LeftPart": sprite("crosshair_horizontal"), "RightPart": sprite("crosshair_horizontal"),
+                   "MiddlePart": sprite("crosshair_centre"), "sightType": "FourParts"})
+    if "WeaponReload" not in fields and fields.get("AttackType") not in ("Grenade", "Melee"):
+        fields["WeaponReload"] = CLIP.format(clip_key, "reload")
+    size, offset, color = body[:3]
+    write(file, {"objects": [{"id": root, "name": name, "components": [
+        {"type": "WeaponController", "fields": {
+            "Attacks": [fields], "weight": weight, "projectSettings": "settings/project.json",
+            "weaponImage": f"ui/textures/weapon_{key}.png", **carried_sounds(),
+            "characterAnimations": {"WeaponIdle": CLIP.format(clip_key, "idle"),
+                                    "WeaponWalk": CLIP.format(clip_key, "walk"),
+                                    "WeaponRun": CLIP.format(clip_key, "run"),
+                                    "TakeWeapon": CLIP.format(clip_key, "take")},
+            "WeaponInfos": [stance],
+            "IkSlots": [{"fpsSettingsSlot": 0, "tpsSettingsSlot": 0, "tdsSettingsSlot": 0, "currentTag": 0}]}},
+        {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 0.7, "maxDistance": 120}},
+        {"type": "MeshRenderer", "fields": {"shape": body[3] if len(body) > 3 else "Box", "size": list(size),
+                                            "offset": list(offset), "color": list(color)}},
+        *droppable(size, offset, key)], "children": children}]})
+
+
+def launchers_and_close_weapons():
+    explosion = {"template": "templates/effects/explosion.json"}
+    # The rocket sits in the front of the tube; a trigger box lets explosions and shots find it in flight.
+    weapon_rocket = {"name": "Rocket", "position": [0, 0.05, 0.45], "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.08, 0.08, 0.3], "isTrigger": True}}], "children": [
+        {"name": "Rocket Body", "rotation": [90, 0, 0], "components": [
+            {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "size": [0.07, 0.3, 0.07],
+                                                "color": [0.35, 0.38, 0.3, 1]}}]}]}
+    exhaust = {"name": "Exhaust", "components": [dict(particles(
+        "Exhaust", 0, 0.7, 0.4, 0.18, 0.6, (0.75, 0.74, 0.72, 0.7), (0.6, 0.6, 0.6, 0), 30, gravity=-0.05)[
+        "objects"][0]["components"][0])]}
+    exhaust["components"][0]["fields"].update({"emissionRate": 40, "emissionEnabled": False, "looping": True,
+                                               "bursts": [], "duration": 0.1, "stopAction": "None"})
+    held("templates/weapons/rocket_launcher.json", "Rocket Launcher", "rocket_launcher", {
+        "AttackType": "Rockets", "RateOfAttack": 1.0, "FlySpeed": 30, "weapon_damage": 80, "CrosshairSize": 34,
+        "curAmmo": 1, "maxAmmo": 1, "inventoryAmmo": 4, "ammoName": "rockets",
+        "magazine": "@Rocket", "AttackSpawnPoint": "@Muzzle", "attackEffects": ["@Exhaust"],
+        "Explosion": explosion, "AttackAudio": "sounds/weapons/rocket_launch.wav",
+        "ReloadAudio": "sounds/weapons/reload.wav", "NoAmmoShotAudio": "sounds/weapons/dry_fire.wav"},
+        "Heavy", ((0.12, 0.12, 0.9), (0, 0.05, 0.15), OLIVE),
+        [weapon_rocket, {"name": "Muzzle", "position": [0, 0.05, 0.62], "children": [exhaust]}],
+        hands((0.16, 0.2, 0.12), (0.0, 0.22, 0.38), (0.14, 0.34, 0.1), (0.0, 0.36, 0.36),
+              weapon_position=(0, -0.02, 0.02)))
+    shell = {"name": "Grenade Shell", "position": [0, 0.04, 0.2], "components": [
+        {"type": "MeshRenderer", "fields": {"shape": "Sphere", "size": [0.07, 0.07, 0.07], "color": list(OLIVE)}}]}
+    held("templates/weapons/grenade_launcher.json", "Grenade Launcher", "grenade_launcher", {
+        "AttackType": "GrenadeLauncher", "RateOfAttack": 0.8, "FlySpeed": 18, "weapon_damage": 50,
+        "CrosshairSize": 30, "curAmmo": 4, "maxAmmo": 4, "inventoryAmmo": 8, "ammoName": "launcher_grenades",
+        "ExplodeWhenTouchGround": True, "showTrajectory": True, "magazine": "@Grenade Shell",
+        "AttackSpawnPoint": "@Muzzle", "Explosion": explosion, "AttackAudio": "sounds/weapons/grenade_launch.wav",
+        "ReloadAudio": "sounds/weapons/reload.wav", "NoAmmoShotAudio": "sounds/weapons/dry_fire.wav"},
+        "Medium", ((0.1, 0.12, 0.5), (0, 0.02, 0.15), DARK),
+        [shell, {"name": "Muzzle", "position": [0, 0.04, 0.42]}],
+        hands((0.16, 0.14, 0.28), (0.0, 0.18, 0.44), (0.14, 0.3, 0.28), (0.0, 0.33, 0.5)))
+    grenade_stance = hands((0.2, 0.1, 0.3), (-0.12, 0.05, 0.25), (0.2, 0.3, 0.3), (-0.12, 0.2, 0.3),
+                           weapon_position=(0.02, 0, 0.04))
+    for file, name, key, color, fields in (
+            ("hand_grenade", "Hand Grenade", "grenade", (0.2, 0.3, 0.16, 1),
+             {"weapon_damage": 60, "Explosion": explosion, "curAmmo": 3, "maxAmmo": 3, "inventoryAmmo": 3,
+              "ammoName": "grenades"}),
+            ("flash_grenade", "Flash Grenade", "flash_grenade", (0.75, 0.75, 0.78, 1),
+             {"weapon_damage": 0, "flashExplosion": True, "Explosion": {"template": "templates/effects/flash.json"},
+              "curAmmo": 2, "maxAmmo": 2, "inventoryAmmo": 2, "ammoName": "flash_grenades"})):
+        attack = {"AttackType": "Grenade", "RateOfAttack": 1.2, "FlySpeed": 12, "GrenadeExplosionTime": 2.5,
+                  "ExplodeWhenTouchGround": False, "AttackAudio": "sounds/weapons/throw.wav", "CrosshairSize": 20,
+                  "applyForce": True}
+        attack.update(fields)
+        held(f"templates/weapons/{file}.json", name, key, attack, "Light",
+             ((0.09, 0.09, 0.09), (0, 0, 0), color, "Sphere"), [], grenade_stance, clips="grenade")
+    # The flame hurts whatever stands in the "Fire" volume in front of the nozzle.
+    fire = {"name": "Fire", "tag": "Fire", "position": [0, 0.04, 0.55], "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 0, 1.6], "size": [0.9, 0.9, 3.2], "isTrigger": True}}]}
+    held("templates/weapons/flamethrower.json", "Flamethrower", "flamethrower", {
+        "AttackType": "Flame", "RateOfAttack": 0.05, "weapon_damage": 30, "CrosshairSize": 40,
+        "curAmmo": 6, "maxAmmo": 6, "inventoryAmmo": 12, "ammoName": "fuel",
+        "AttackSpawnPoint": "@Nozzle", "attackEffects": [{"template": "templates/effects/flame.json"}],
+        "AttackCollider": "@Fire", "AttackAudio": "sounds/weapons/flame.wav",
+        "ReloadAudio": "sounds/weapons/reload.wav", "NoAmmoShotAudio": "sounds/weapons/dry_fire.wav"},
+        "Heavy", ((0.12, 0.14, 0.6), (0, 0.0, 0.18), (0.5, 0.12, 0.08, 1)),
+        [{"name": "Nozzle", "position": [0, 0.04, 0.5]}, fire],
+        hands((0.18, 0.1, 0.22), (0.0, 0.14, 0.42), (0.16, 0.3, 0.26), (0.0, 0.32, 0.44)))
+    blade = {"name": "Blade", "tag": "Melee Collider", "position": [0, 0.02, 0.35], "components": [
+        {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.015, 0.06, 0.5], "color": list(STEEL)}},
+        {"type": "BoxCollider", "fields": {"size": [0.08, 0.12, 0.55], "isTrigger": True}}]}
+    held("templates/weapons/machete.json", "Machete", "machete", {
+        "AttackType": "Melee", "RateOfAttack": 0.6, "weapon_damage": 35, "CrosshairSize": 16,
+        "AttackCollider": "@Blade", "AttackAudio": "sounds/weapons/swing.wav",
+        "WeaponAttacksFullBody": [CLIP.format("machete", "swing_body_1"), CLIP.format("machete", "swing_body_2")],
+        "WeaponAttacksFullBodyCrouch": [CLIP.format("machete", "swing_crouch")]},
+        "Light", ((0.035, 0.04, 0.14), (0, 0, 0.04), WOOD), [blade],
+        hands((0.2, 0.08, 0.3), (-0.12, 0.05, 0.25), (0.2, 0.28, 0.32), (-0.12, 0.2, 0.3),
+              weapon_position=(0.0, -0.01, 0.03)))
+
+
 def build():
     effects()
+    arsenal_effects()
     weapons()
+    launchers_and_close_weapons()

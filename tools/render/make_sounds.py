@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the project's small sound clips into assets/sounds/.
+"""Writes the project's small sound clips into assets/sounds/ (and the props'
+hit sounds into assets/HitClips/, the folder loose props load them from).
 
 The clips are synthesised (seeded noise and sine sweeps), so running this
 again gives byte-identical files: 16-bit mono PCM WAV at 22050 Hz.
@@ -148,6 +149,78 @@ def shell_drop(_rng):
     return out
 
 
+def whoosh(length, low, high, level):
+    """Air pushed aside: noise swept through a resonance from `low` to `high` Hz."""
+    def make(rng):
+        n = int(RATE * length)
+        raw = noise(rng, n)
+        out, y, phase = [], 0.0, 0.0
+        for i in range(n):
+            t = i / RATE
+            f = low + (high - low) * t / length
+            phase += f / RATE
+            y += (raw[i] - y) * 0.08
+            env = math.sin(math.pi * t / length)
+            out.append(level * env * (y * 2.5 + 0.25 * math.sin(2 * math.pi * phase)))
+        return out
+    return make
+
+
+def rocket_launch(rng):
+    n = int(RATE * 0.9)
+    blast = lowpass(noise(rng, n), 0.3)
+    roar = lowpass(noise(rng, n), 0.08)
+    return [0.9 * blast[i] * math.exp(-i / (RATE * 0.05)) + 2.0 * roar[i] * math.exp(-i / (RATE * 0.35))
+            for i in range(n)]
+
+
+def thump(rng):
+    n = int(RATE * 0.35)
+    body = lowpass(noise(rng, n), 0.06)
+    return [(2.6 * body[i] + 0.6 * math.sin(2 * math.pi * 90 * i / RATE)) * math.exp(-i / (RATE * 0.06))
+            for i in range(n)]
+
+
+def flame(rng):
+    # A steady roar that loops: the end runs into the start.
+    n = int(RATE * 1.0)
+    roar = lowpass(noise(rng, n), 0.12)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        out.append(1.6 * roar[i] * (0.8 + 0.2 * math.sin(2 * math.pi * 7 * t)))
+    fade = int(RATE * 0.05)
+    for i in range(fade):
+        out[i] *= i / fade
+        out[n - 1 - i] *= i / fade
+    return out
+
+
+def pickup(_rng):
+    n = int(RATE * 0.18)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        f = 660 if t < 0.07 else 990
+        out.append(0.45 * math.sin(2 * math.pi * f * t) * math.exp(-(t % 0.07) / 0.05))
+    return out
+
+
+def drop(rng):
+    n = int(RATE * 0.3)
+    body = lowpass(noise(rng, n), 0.25)
+    return [(1.2 * body[i] + 0.3 * math.sin(2 * math.pi * 420 * i / RATE)) * math.exp(-i / (RATE * 0.05))
+            for i in range(n)]
+
+
+def flash_bang(rng):
+    n = int(RATE * 0.8)
+    crack = noise(rng, n)
+    ring = [math.sin(2 * math.pi * 3100 * i / RATE) for i in range(n)]
+    return [1.2 * crack[i] * math.exp(-i / (RATE * 0.03)) + 0.25 * ring[i] * math.exp(-i / (RATE * 0.4))
+            for i in range(n)]
+
+
 SOUNDS = [
     ("footstep", footstep), ("shot", shot), ("explosion", explosion), ("click", click),
     ("steps/concrete_1", step_on("concrete")), ("steps/concrete_2", step_on("concrete")),
@@ -163,18 +236,29 @@ SOUNDS = [
     ("weapons/reload", reload), ("weapons/dry_fire", dry_fire), ("weapons/hit_concrete", impact(180, 0.04, 0.5)),
     ("weapons/hit_wood", impact(320, 0.05, 0.2)), ("weapons/hit_metal", impact(2400, 0.12, 0.8)),
     ("weapons/shell_drop", shell_drop),
+    # Launchers, grenades, flame and melee; taking and dropping things.
+    ("weapons/rocket_launch", rocket_launch), ("weapons/grenade_launch", thump),
+    ("weapons/throw", whoosh(0.35, 300, 900, 0.9)), ("weapons/flame", flame),
+    ("weapons/swing", whoosh(0.3, 500, 1400, 1.0)), ("weapons/punch", impact(140, 0.03, 0.15)),
+    ("weapons/flash_bang", flash_bang), ("weapons/pickup", pickup), ("weapons/drop", drop),
 ]
+
+# Hit sounds of loose props (folder "HitClips" at the assets root).
+PROP_SOUNDS = [("prop_knock", impact(260, 0.06, 0.25)), ("prop_clatter", impact(520, 0.04, 0.4))]
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "sounds")
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in SOUNDS:
-        rng = random.Random(name)
-        os.makedirs(os.path.dirname(os.path.join(out_dir, name)), exist_ok=True)
-        write(os.path.join(out_dir, name + ".wav"), make(rng))
-        print(os.path.join(out_dir, name + ".wav"))
+    props_dir = os.path.join(out_dir, "..", "HitClips")
+    for folder, sounds in ((out_dir, SOUNDS), (props_dir, PROP_SOUNDS)):
+        for name, make in sounds:
+            rng = random.Random(name)
+            path = os.path.normpath(os.path.join(folder, name + ".wav"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            write(path, make(rng))
+            print(path)
 
 
 if __name__ == "__main__":

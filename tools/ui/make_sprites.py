@@ -267,9 +267,22 @@ def weapon_pictures():
         "scoped_rifle": union(rounded_box(72, 30, 62, 7, 3), rounded_box(30, 44, 8, 13, 3), rounded_box(76, 44, 5, 9, 2),
                               rounded_box(16, 34, 12, 6, 2), rounded_box(74, 50, 26, 6, 3), rounded_box(74, 43, 4, 3, 1)),
         "fist": union(rounded_box(72, 36, 30, 22, 10), rounded_box(48, 44, 10, 12, 5)),
+        "rocket_launcher": union(rounded_box(72, 30, 64, 9, 4), polygon([(136, 30), (124, 20), (124, 40)]),
+                                 rounded_box(52, 46, 7, 12, 3), rounded_box(86, 46, 6, 10, 2)),
+        "grenade_launcher": union(rounded_box(74, 30, 44, 11, 5), rounded_box(74, 30, 18, 15, 7),
+                                  rounded_box(38, 46, 8, 14, 3), rounded_box(20, 34, 14, 6, 2)),
+        "grenade": union(disc(72, 40, 22), rounded_box(72, 14, 8, 6, 2), rounded_box(88, 16, 12, 3, 1)),
+        "flash_grenade": union(rounded_box(72, 40, 16, 24, 6), rounded_box(72, 12, 8, 5, 2),
+                               rounded_box(88, 14, 12, 3, 1)),
+        "flamethrower": union(rounded_box(70, 30, 56, 8, 3), rounded_box(50, 48, 18, 10, 5),
+                              rounded_box(30, 44, 8, 14, 3), rounded_box(130, 30, 8, 5, 2)),
+        "machete": union(polygon([(40, 30), (136, 22), (128, 38), (40, 40)]), rounded_box(24, 36, 18, 6, 3)),
     }
     for name, shape in pictures.items():
         texture("weapon_" + name, 144, 72, cover(shape))
+    # The minimap blip of a weapon lying in the level.
+    texture("blip_weapon", 32, 32, cover(union(rounded_box(16, 14, 13, 4, 2), rounded_box(9, 21, 4, 6, 2))),
+            (1, 0.85, 0.3, 1))
 
 
 def decals():

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,25 @@ public:
             spawned = scene()->instantiate(*prefab);
             calls.push_back("spawned");
         }
+    }
+};
+
+// Destroys its target at once from its start or its per-frame call.
+class ImmediateDestroyer : public Component {
+public:
+    Ref<SceneObject> target;
+    bool inStart = true;
+    bool targetGoneAtOnce = false;
+    void onStart() override {
+        if (inStart) destroyTarget();
+    }
+    void onFrame() override {
+        if (!inStart && target) destroyTarget();
+    }
+    void destroyTarget() {
+        Ref<Recorder> rec = target->getComponent<Recorder>();
+        scene()->destroyImmediate(target.get());
+        targetGoneAtOnce = !target && !rec;
     }
 };
 
@@ -171,6 +192,36 @@ TEST_F(SceneTest, DestructionIsDeferredAndRefsEmptyAfterwards) {
     EXPECT_EQ(calls, (std::vector<std::string>{"root:disable", "root:destroy", "child:disable", "child:destroy"}));
     scene->destroy(nullptr);
     EXPECT_TRUE(scene->objects().empty());
+}
+
+// The victim comes after the destroyer, so it is still in the start batch or the frame list
+// being walked when it goes; the walk must not touch its freed memory (the sanitizer shows it).
+TEST_F(SceneTest, DestroyImmediateDuringStartOrFrameLeavesNoDanglingComponents) {
+    for (const bool inStart : {true, false}) {
+        SCOPED_TRACE(inStart ? "from a start" : "from a frame call");
+        calls.clear();
+        SceneObject* a = scene->newDetachedObject("destroyer");
+        auto* d = a->addComponent<ImmediateDestroyer>();
+        d->inStart = inStart;
+        SceneObject* victim = make(inStart ? "unstarted" : "started");
+        make("child", &victim->transform());
+        SceneObject* bystander = make("bystander");
+        d->target = victim;
+        scene->attach({a, victim, bystander});
+        frame();
+        frame();
+        EXPECT_TRUE(d->targetGoneAtOnce) << "refs read empty as soon as it is destroyed";
+        EXPECT_EQ(scene->find(inStart ? "unstarted" : "started"), nullptr);
+        EXPECT_EQ(scene->find("child"), nullptr);
+        const auto count = [](const char* call) { return std::count(calls.begin(), calls.end(), call); };
+        EXPECT_EQ(count(inStart ? "unstarted:start" : "started:start"), inStart ? 0 : 1);
+        EXPECT_EQ(count("child:destroy"), 1);
+        EXPECT_EQ(count("bystander:frame"), 2) << "the rest of the pass runs on";
+        EXPECT_EQ(count(inStart ? "unstarted:frame" : "started:late"), 0);
+        for (const auto& o : scene->objects()) EXPECT_FALSE(o->isDestroyPending()) << "freed after the pass";
+        scene->destroyImmediate(a);
+        scene->destroyImmediate(bystander);
+    }
 }
 
 TEST_F(SceneTest, DelayedDestructionCountsScaledSeconds) {
