@@ -209,8 +209,33 @@ def zone(oid, name, pos, extent, direction):
             "components": [{"type": "SpawnZone", "fields": {"spawnDirection": direction}}]}
 
 
-def demo():
-    """The demo level's objects and settings."""
+# The enemy variants' posts in the south, out of the patrols' sight, each far enough from the others
+# that a player meets one at a time: (template, post, facing). The way there runs south at x = 13.
+ENEMY_KINDS = [("enemy_melee", (30, 0, -22), 270), ("enemy_flame", (44, 0, -40), 270),
+               ("enemy_rocket", (13, 0, -46), 0)]
+
+
+def enemy_kinds():
+    """Posts, spawn points and spawner entries of the rocket, flamethrower and machete enemies. Their
+    ids come from a range of their own (from 800), clear of the level's other objects."""
+    ids = Ids()
+    ids.n = 800
+    objects, entries = [], []
+    for template, (x, y, z), facing in ENEMY_KINDS:
+        name = template.split("_")[1].capitalize()
+        post, spawn = ids(), ids()
+        objects.append(patrol(post, f"{name} Post", [((x, y, z), 0, "Stop")]))
+        # The spawn point is a step behind the post, the enemy facing out from it.
+        back = {0: (0, -1), 90: (-1, 0), 180: (0, 1), 270: (1, 0)}[facing]
+        objects.append(zone(spawn, f"Enemy Spawn {name}", (x + back[0], 0, z + back[1]), (0, 0), facing))
+        entries.append({"enemyPrefab": {"template": f"templates/{template}.json"}, "count": 1, "spawnTimeout": 1,
+                        "currentSpawnMethodIndex": 1, "spawnZone": ref(spawn), "movementBehavior": ref(post)})
+    return objects, entries
+
+
+def demo(with_kinds=True):
+    """The demo level's objects and settings; `with_kinds` adds the enemy variants' posts (the crowd
+    level leaves them out: its soldiers stand where the machete enemy keeps watch)."""
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
@@ -218,6 +243,7 @@ def demo():
     enemy_c = ids()
     map_example = ids()
     surface_assets()
+    kinds, kind_entries = enemy_kinds() if with_kinds else ([], [])
     objects = [
         sun(),
         box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
@@ -239,6 +265,7 @@ def demo():
         # The cover rifleman's post: it steps east from its spawn point and stands watching.
         patrol(west, "West Post", [((-45, 0, -25), 0, "Stop")]),
         *cover_crates(),
+        *kinds,
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
@@ -258,7 +285,8 @@ def demo():
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
                  "spawnConstantly": True, "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)},
                 {"enemyPrefab": {"template": "templates/enemy_cover.json"}, "count": 1, "spawnTimeout": 1,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)},
+                *kind_entries],
             **flow.minimap_fields(map_example)}}]},
         *flow.demo_objects(ids, map_example),
     ]
@@ -285,7 +313,7 @@ def crowd():
     overrides enable them, so every copy is a live character (blip, camera
     rig, noise) that a game manager could make the active one.
     assets/input/crowd.json walks the active soldier in circles among them."""
-    objects, settings = demo()
+    objects, settings = demo(with_kinds=False)
     blocked = []
     for o in objects:
         for c in o.get("components", []):
