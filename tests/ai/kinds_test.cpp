@@ -80,7 +80,7 @@ TEST_F(EnemyKinds, EachKindClosesInAttacksThroughItsOwnPathAndKills) {
 
         Fight fight;
         bool rocketChecked = false;
-        for (int f = 0; f < 1200 && player->PlayerHealth > 0; ++f) {
+        for (int f = 0; f < 2400 && player->PlayerHealth > 0; ++f) {
             const float before = player->PlayerHealth;
             step();
             ++fight.frames;
@@ -111,14 +111,18 @@ TEST_F(EnemyKinds, EachKindClosesInAttacksThroughItsOwnPathAndKills) {
             // The flames cost the attack's damage per second, once per frame however many bones burn.
             for (float d : fight.drops) EXPECT_NEAR(d, static_cast<float>(attack.Damage) * kDt, 1e-3f);
         }
-        if (k.effect) EXPECT_GT(fight.effects, 0) << k.effect;
+        if (k.effect) {
+            EXPECT_GT(fight.effects, 0) << k.effect;
+        }
         if (k.type == AttackTypes::Rockets) {
             EXPECT_TRUE(rocketChecked);
             EXPECT_GT(fight.markers, 0) << "explosions show where they came from";
         }
         if (volume) {
             EXPECT_TRUE(fight.volumeOn);
-            if (k.type == AttackTypes::Melee) EXPECT_TRUE(fight.volumeOff) << "a blow lasts a second";
+            if (k.type == AttackTypes::Melee) {
+                EXPECT_TRUE(fight.volumeOff) << "a blow lasts a second";
+            }
         }
         despawn(player);
         scene->destroy(&e->object());

@@ -334,8 +334,9 @@ def machete(ids, weapon):
         {"name": "Blade", "position": [0, 0.02, 0.4], "components": [
             {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.015, 0.06, 0.55],
                                                 "color": [0.6, 0.62, 0.66, 1]}}]}], collider=False)
-    volume = {"id": reach, "name": "Strike Reach", "tag": "Melee Collider", "position": [0, 1.1, 0.75],
-              "components": [{"type": "BoxCollider", "fields": {"size": [0.8, 1.2, 1.0], "isTrigger": True}}]}
+    # From the chest to 2 units ahead: within the attack radius (1.2) it takes the whole body at once.
+    volume = {"id": reach, "name": "Strike Reach", "tag": "Melee Collider", "position": [0, 1.0, 1.0],
+              "components": [{"type": "BoxCollider", "fields": {"size": [1.6, 2.0, 2.0], "isTrigger": True}}]}
     return part, {"AttackType": "Melee", "Damage": 20, "RateOfAttack": 1.2,
                   "DamageColliders": [ref(reach)], "AttackAudio": "sounds/weapons/swing.wav"}, [volume]
 

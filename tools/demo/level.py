@@ -216,21 +216,20 @@ ENEMY_KINDS = [("enemy_melee", (30, 0, -22), 270), ("enemy_flame", (44, 0, -40),
 
 
 def enemy_kinds():
-    """Posts, spawn points and spawner entries of the rocket, flamethrower and machete enemies. Their
-    ids come from a range of their own (from 800), clear of the level's other objects."""
+    """Posts of the rocket, flamethrower and machete enemies, and the enemies themselves, standing
+    there from the start (level objects rather than spawner entries, so the patrols' spawns stay as
+    they are). Listed after the game manager, whose interface their blips join. Their ids come from
+    a range of their own (from 800), clear of the level's other objects."""
     ids = Ids()
     ids.n = 800
-    objects, entries = [], []
+    objects = []
     for template, (x, y, z), facing in ENEMY_KINDS:
         name = template.split("_")[1].capitalize()
-        post, spawn = ids(), ids()
+        post = ids()
         objects.append(patrol(post, f"{name} Post", [((x, y, z), 0, "Stop")]))
-        # The spawn point is a step behind the post, the enemy facing out from it.
-        back = {0: (0, -1), 90: (-1, 0), 180: (0, 1), 270: (1, 0)}[facing]
-        objects.append(zone(spawn, f"Enemy Spawn {name}", (x + back[0], 0, z + back[1]), (0, 0), facing))
-        entries.append({"enemyPrefab": {"template": f"templates/{template}.json"}, "count": 1, "spawnTimeout": 1,
-                        "currentSpawnMethodIndex": 1, "spawnZone": ref(spawn), "movementBehavior": ref(post)})
-    return objects, entries
+        objects.append({"template": f"templates/{template}.json", "position": [x, y, z], "rotation": [0, facing, 0],
+                        "overrides": [{"type": "EnemyController", "fields": {"Behaviour": ref(post)}}]})
+    return objects
 
 
 def demo(with_kinds=True):
@@ -243,7 +242,7 @@ def demo(with_kinds=True):
     enemy_c = ids()
     map_example = ids()
     surface_assets()
-    kinds, kind_entries = enemy_kinds() if with_kinds else ([], [])
+    kinds = enemy_kinds() if with_kinds else []
     objects = [
         sun(),
         box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
@@ -265,7 +264,6 @@ def demo(with_kinds=True):
         # The cover rifleman's post: it steps east from its spawn point and stands watching.
         patrol(west, "West Post", [((-45, 0, -25), 0, "Stop")]),
         *cover_crates(),
-        *kinds,
         zone(player_a, "Player Spawn A", (0, 0, 0), (4, 4), 0),
         zone(player_b, "Player Spawn B", (28, 0, 0), (4, 4), 270),
         zone(enemy_a, "Enemy Spawn North", (0, 0, 30), (10, 4), 180),
@@ -285,10 +283,10 @@ def demo(with_kinds=True):
                 {"enemyPrefab": {"template": "templates/enemy.json"}, "count": 2, "spawnTimeout": 5,
                  "spawnConstantly": True, "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_b), "movementBehavior": ref(east)},
                 {"enemyPrefab": {"template": "templates/enemy_cover.json"}, "count": 1, "spawnTimeout": 1,
-                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)},
-                *kind_entries],
+                 "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
             **flow.minimap_fields(map_example)}}]},
         *flow.demo_objects(ids, map_example),
+        *kinds,
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}
