@@ -30,13 +30,13 @@ void Runtime::loadBuildScenes() {
         log_.error(LoadError{AssetDatabase::normalize(kBuildList), std::move(place), std::move(message)}.format());
     };
     auto list = build.is_object() ? build.find("scenes") : build.end();
-    if (!build.is_object() || list == build.end() || !list->is_array())
-        return fail(build.is_object() && list != build.end() ? "/scenes" : "", "expected {\"scenes\": [level paths]}");
+    if (!build.is_object() || list == build.end()) return fail("", "expected {\"scenes\": [level files]}");
+    if (!list->is_array()) return fail("/scenes", "expected a list of level files");
     std::vector<std::string> scenes;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
         if (!entry.is_string() || entry.get<std::string>().empty())
-            return fail("/scenes/" + std::to_string(i), "expected the path of a level file");
+            return fail("/scenes/" + std::to_string(i), "expected a level file");
         scenes.push_back(entry.get<std::string>());
     }
     app_.setBuildScenes(std::move(scenes));
