@@ -108,10 +108,27 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
                                    });
         return it != pairs.end() && it->seqA == seqA && it->seqB == seqB && it->trigger;
     };
+    std::vector<ColliderRecord::Answer>& answered = answersScratch;
     for (std::uint32_t i = 0; i < colliders.items.size(); ++i) {
-        const ColliderRecord& l = colliders.items[i];
-        if (!l.alive || !l.hears || !l.queryLeaf) continue;
+        ColliderRecord& l = colliders.items[i];
+        if (!l.alive || !l.hears || !l.queryLeaf) {
+            l.answers.clear();
+            continue;
+        }
         const btDbvtVolume volume = l.queryLeaf->volume;
+        answered.clear();
+        // Asked once while the two stay near each other, as the broadphase asks about solid pairs.
+        auto interested = [&](const ColliderRecord& x) {
+            if (!triggerInterest) return true;
+            for (const ColliderRecord::Answer& a : l.answers)
+                if (a.other == x.sequence && a.otherVersion == x.pairVersion) {
+                    answered.push_back(a);
+                    return a.heard;
+                }
+            const bool heard = triggerInterest(l.userData, x.userData);
+            answered.push_back({x.sequence, x.pairVersion, heard});
+            return heard;
+        };
         auto visit = [&](std::uint32_t j) {
             if (j == i) return;
             const ColliderRecord& x = colliders.items[j];
@@ -120,7 +137,7 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
             if ((x.hears & l.marks) && x.sequence < l.sequence) return;
             bool trigger = false;
             if (!pairQualifies(i, j, trigger) || !trigger) return;
-            if (triggerInterest && !triggerInterest(l.userData, x.userData)) return;
+            if (!interested(x)) return;
             const bool first = l.sequence < x.sequence;
             const std::uint32_t a = first ? i : j, b = first ? j : i;
             const ColliderRecord& ca = colliders.items[a];
@@ -144,6 +161,7 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
             const btDbvt& tree = markTrees[static_cast<std::size_t>(std::countr_zero(rest))];
             tree.collideTV(tree.m_root, volume, visitor);
         }
+        l.answers.swap(answered);
     }
     std::sort(out.begin(), out.end(), pairLess);
 }
@@ -232,6 +250,7 @@ void PhysicsWorld::Impl::collectContacts() {
     }
 
     // Trigger pairs come from their listeners, merged in pair order.
+    rebalanceTrees();
     findTriggerPairs(triggerPairs);
     if (!triggerPairs.empty()) {
         const std::size_t solid = pairsNext.size();
