@@ -110,7 +110,7 @@ struct ColliderRecord {
         std::uint32_t otherVersion;
         bool heard;
     };
-    std::vector<Answer> answers;
+    std::vector<Answer> answers, answersNext;
 };
 
 struct BodyRecord {
@@ -229,7 +229,6 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsDetail::PairState> pairs;      // touching after the last step, sorted
     std::vector<PhysicsDetail::PairState> pairsNext;  // scratch
     std::vector<PhysicsDetail::PairState> triggerPairs;  // scratch
-    std::vector<PhysicsDetail::ColliderRecord::Answer> answersScratch;
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
     struct RawPoint {
@@ -261,6 +260,7 @@ struct PhysicsWorld::Impl {
         PhysicsDetail::ColliderRecord& c = colliders.items[collider];
         ++c.pairVersion;
         c.answers.clear();
+        c.answersNext.clear();
     }
     // Keeps the trees shallow while their leaves move every step.
     void rebalanceTrees();
