@@ -141,6 +141,7 @@ void PhysicsWorld::Impl::insertIntoBullet(std::uint32_t index) {
 }
 
 void PhysicsWorld::Impl::refreshCollider(std::uint32_t index) {
+    forgetAnswers(index);
     removeFromBullet(index);
     insertIntoBullet(index);
     if (colliders.items[index].body != kNone) rebuildCompound(colliders.items[index].body);
@@ -391,6 +392,7 @@ bool PhysicsWorld::setColliderLayer(ColliderHandle h, int layer) {
     if (!c || layer < 0 || layer > 31) return false;
     if (c->layer != layer) {
         c->layer = layer;
+        impl_->forgetAnswers(h.index);
         if (c->inWorld) c->object->getBroadphaseHandle()->m_collisionFilterGroup = proxyGroup(layerBit(layer));
         if (c->body != kNone) impl_->rebuildCompound(c->body);
         impl_->refreshQueryLeaf(h.index);
@@ -431,6 +433,7 @@ void PhysicsWorld::setTriggerInterest(std::function<bool(std::uint64_t, std::uin
 bool PhysicsWorld::refreshPairs(ColliderHandle h) {
     ColliderRecord* c = impl_->colliders.get(h);
     if (!c) return false;
+    impl_->forgetAnswers(h.index);
     if (c->standalone) {
         impl_->removeFromBullet(h.index);
         impl_->insertIntoBullet(h.index);
@@ -438,10 +441,16 @@ bool PhysicsWorld::refreshPairs(ColliderHandle h) {
     return true;
 }
 
+bool PhysicsWorld::reconsiderTriggerPairs(ColliderHandle h) {
+    if (!impl_->colliders.get(h)) return false;
+    impl_->forgetAnswers(h.index);
+    return true;
+}
 
 bool PhysicsWorld::setColliderUserData(ColliderHandle h, std::uint64_t userData) {
     ColliderRecord* c = impl_->colliders.get(h);
     if (!c) return false;
+    if (c->userData != userData) impl_->forgetAnswers(h.index);
     c->userData = userData;
     return true;
 }

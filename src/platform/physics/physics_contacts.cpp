@@ -3,10 +3,12 @@
 // Solid pairs are Bullet's: its broadphase filter keeps it from building
 // pairs no rule could use, and after each step the touching pairs read from
 // its contact manifolds are checked again. Triggers stay out of its world:
-// after each step every collider that hears something looks for it among the
-// colliders that carry those marks (a hit volume that hears fire finds the
-// few fire volumes, not the crowd around it). Both lists, in pair order, are
-// compared with the previous step's to give enter / stay / exit.
+// after each step the trees of colliders by mark are walked against each
+// other where some collider in one hears the other's mark (a hit volume that
+// hears fire meets the few fire volumes, not the crowd around it). Whether a
+// pair matters is asked once while the two stay near each other. Both lists,
+// in pair order, are compared with the previous step's to give enter / stay
+// / exit.
 
 #include "platform/physics/physics_internal.hpp"
 
@@ -99,6 +101,19 @@ namespace {
 constexpr float kKeepTouching = 0.02f;
 }  // namespace
 
+namespace {
+// Calls visit(a, b) for each two leaves whose volumes meet, of one tree or of two.
+template <class Visit>
+struct LeafPairVisitor : btDbvt::ICollide {
+    Visit& visit;
+    explicit LeafPairVisitor(Visit& v) : visit(v) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        visit(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(a->data)),
+              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(b->data)));
+    }
+};
+}  // namespace
+
 void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
     out.clear();
     auto touchedBefore = [&](std::uint64_t seqA, std::uint64_t seqB) {
@@ -108,42 +123,71 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
                                    });
         return it != pairs.end() && it->seqA == seqA && it->seqB == seqB && it->trigger;
     };
-    for (std::uint32_t i = 0; i < colliders.items.size(); ++i) {
-        const ColliderRecord& l = colliders.items[i];
-        if (!l.alive || !l.hears || !l.queryLeaf) continue;
-        const btDbvtVolume volume = l.queryLeaf->volume;
-        auto visit = [&](std::uint32_t j) {
-            if (j == i) return;
-            const ColliderRecord& x = colliders.items[j];
-            if (!l.trigger && !x.trigger) return;  // solid pairs are Bullet's
-            // Each hears the other: the one created first reports the pair.
-            if ((x.hears & l.marks) && x.sequence < l.sequence) return;
-            bool trigger = false;
-            if (!pairQualifies(i, j, trigger) || !trigger) return;
-            if (triggerInterest && !triggerInterest(l.userData, x.userData)) return;
-            const bool first = l.sequence < x.sequence;
-            const std::uint32_t a = first ? i : j, b = first ? j : i;
-            const ColliderRecord& ca = colliders.items[a];
-            const ColliderRecord& cb = colliders.items[b];
-            if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0)) return;
-            PairState p;
-            p.seqA = ca.sequence;
-            p.seqB = cb.sequence;
-            p.trigger = true;
-            p.a = colliderHandle(a);
-            p.b = colliderHandle(b);
-            p.userDataA = ca.userData;
-            p.userDataB = cb.userData;
-            p.bodyA = ca.body != kNone ? bodyHandle(ca.body) : BodyHandle{};
-            p.bodyB = cb.body != kNone ? bodyHandle(cb.body) : BodyHandle{};
-            p.firstPoint = static_cast<std::uint32_t>(points.size());
-            out.push_back(p);
-        };
-        LeafVisitor<decltype(visit)> visitor(visit);
-        for (std::uint64_t rest = markTreesInUse & l.hears; rest; rest &= rest - 1) {
-            const btDbvt& tree = markTrees[static_cast<std::size_t>(std::countr_zero(rest))];
-            tree.collideTV(tree.m_root, volume, visitor);
+    auto listener = [](const ColliderRecord& c) { return c.alive && c.hears && c.markLeaf; };
+    // The marks the listeners in each tree hear: which trees meet which.
+    std::array<std::uint64_t, 64> heardFrom{};
+    for (const ColliderRecord& c : colliders.items)
+        if (listener(c)) heardFrom[static_cast<std::size_t>(c.markTree)] |= c.hears;
+
+    // Asked once while the two stay near each other, as the broadphase asks about solid pairs.
+    auto interested = [&](ColliderRecord& l, const ColliderRecord& x) {
+        if (!triggerInterest) return true;
+        for (const ColliderRecord::Answer& a : l.answers)
+            if (a.other == x.sequence && a.otherVersion == x.pairVersion) {
+                l.answersNext.push_back(a);
+                return a.heard;
+            }
+        const bool heard = triggerInterest(l.userData, x.userData);
+        l.answersNext.push_back({x.sequence, x.pairVersion, heard});
+        return heard;
+    };
+    // Listener i meets collider j.
+    auto report = [&](std::uint32_t i, std::uint32_t j) {
+        ColliderRecord& l = colliders.items[i];
+        const ColliderRecord& x = colliders.items[j];
+        if (!listener(l) || !((l.hears >> x.markTree) & 1)) return;
+        if (!l.trigger && !x.trigger) return;  // solid pairs are Bullet's
+        // Each hears the other: the one created first reports the pair.
+        if ((x.hears & l.marks) && x.sequence < l.sequence) return;
+        bool trigger = false;
+        if (!pairQualifies(i, j, trigger) || !trigger) return;
+        if (!interested(l, x)) return;
+        const bool first = l.sequence < x.sequence;
+        const std::uint32_t a = first ? i : j, b = first ? j : i;
+        const ColliderRecord& ca = colliders.items[a];
+        const ColliderRecord& cb = colliders.items[b];
+        if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0)) return;
+        PairState p;
+        p.seqA = ca.sequence;
+        p.seqB = cb.sequence;
+        p.trigger = true;
+        p.a = colliderHandle(a);
+        p.b = colliderHandle(b);
+        p.userDataA = ca.userData;
+        p.userDataB = cb.userData;
+        p.bodyA = ca.body != kNone ? bodyHandle(ca.body) : BodyHandle{};
+        p.bodyB = cb.body != kNone ? bodyHandle(cb.body) : BodyHandle{};
+        p.firstPoint = static_cast<std::uint32_t>(points.size());
+        out.push_back(p);
+    };
+    auto meet = [&](std::uint32_t u, std::uint32_t v) {
+        report(u, v);
+        report(v, u);
+    };
+    // One walk over each two trees (or a tree and itself) where someone
+    // listens, rather than one walk from the top per listener.
+    LeafPairVisitor<decltype(meet)> visitor(meet);
+    for (std::uint64_t outer = markTreesInUse; outer; outer &= outer - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(outer));
+        for (std::uint64_t inner = outer; inner; inner &= inner - 1) {
+            const auto u = static_cast<std::size_t>(std::countr_zero(inner));
+            if (!((heardFrom[t] >> u) & 1) && !((heardFrom[u] >> t) & 1)) continue;
+            markTrees[t].collideTTpersistentStack(markTrees[t].m_root, markTrees[u].m_root, visitor);
         }
+    }
+    for (ColliderRecord& c : colliders.items) {
+        c.answers.swap(c.answersNext);
+        c.answersNext.clear();
     }
     std::sort(out.begin(), out.end(), pairLess);
 }
@@ -232,6 +276,7 @@ void PhysicsWorld::Impl::collectContacts() {
     }
 
     // Trigger pairs come from their listeners, merged in pair order.
+    rebalanceTrees();
     findTriggerPairs(triggerPairs);
     if (!triggerPairs.empty()) {
         const std::size_t solid = pairsNext.size();

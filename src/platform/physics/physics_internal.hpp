@@ -100,6 +100,17 @@ struct ColliderRecord {
     int queryTree = -1;
     btDbvtNode* markLeaf = nullptr;  // in the tree of its (lowest) mark, where listeners look
     int markTree = -1;
+
+    // What decides about its trigger pairs changed this many times.
+    std::uint32_t pairVersion = 0;
+    // The trigger interest asked about the pairs it reported in the last step,
+    // by the other collider's sequence: a pair that stays near is not asked again.
+    struct Answer {
+        std::uint64_t other;
+        std::uint32_t otherVersion;
+        bool heard;
+    };
+    std::vector<Answer> answers, answersNext;
 };
 
 struct BodyRecord {
@@ -244,6 +255,15 @@ struct PhysicsWorld::Impl {
     // Trigger pairs are found here, not by Bullet (triggers stay out of its world).
     void findTriggerPairs(std::vector<PhysicsDetail::PairState>& out);
     bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const;
+    // Its pairs are asked about again (it or what decides about it changed).
+    void forgetAnswers(std::uint32_t collider) {
+        PhysicsDetail::ColliderRecord& c = colliders.items[collider];
+        ++c.pairVersion;
+        c.answers.clear();
+        c.answersNext.clear();
+    }
+    // Keeps the trees shallow while their leaves move every step.
+    void rebalanceTrees();
 
     // Query scratch (mutable: queries are const but reuse storage)
     mutable std::vector<std::uint32_t> queryStamps;  // per collider index

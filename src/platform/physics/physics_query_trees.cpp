@@ -25,6 +25,8 @@ using namespace PhysicsDetail;
 namespace {
 
 constexpr float kQueryMargin = 0.1f;
+// One rebalancing pass per step for this many leaves of a tree.
+constexpr int kRebalanceShare = 64;
 
 int treeOf(const ColliderRecord& c) { return c.layer * 2 + (c.trigger ? 1 : 0); }
 
@@ -61,6 +63,19 @@ void placeLeaf(std::array<btDbvt, 64>& trees, std::uint64_t& inUse, btDbvtNode*&
 }
 
 }  // namespace
+
+void PhysicsWorld::Impl::rebalanceTrees() {
+    // Leaves that move every step leave a tree ever deeper where they were
+    // taken out and put back; a few rotations per step keep it near balanced.
+    auto rebalance = [](std::array<btDbvt, 64>& trees, std::uint64_t inUse) {
+        for (std::uint64_t rest = inUse; rest; rest &= rest - 1) {
+            btDbvt& t = trees[static_cast<std::size_t>(std::countr_zero(rest))];
+            t.optimizeIncremental(1 + t.m_leaves / kRebalanceShare);
+        }
+    };
+    rebalance(queryTrees, queryTreesInUse);
+    rebalance(markTrees, markTreesInUse);
+}
 
 void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];

@@ -85,6 +85,9 @@ public:
     void setTriggerInterest(std::function<bool(std::uint64_t userDataA, std::uint64_t userDataB)> interest);
     // Lets the broadphase decide about the collider's pairs again.
     bool refreshPairs(ColliderHandle collider);
+    // Asks the trigger interest about the collider's trigger pairs again (a
+    // listener joined it), without touching its solid pairs.
+    bool reconsiderTriggerPairs(ColliderHandle collider);
     bool setColliderUserData(ColliderHandle collider, std::uint64_t userData);
     bool setColliderCenter(ColliderHandle collider, const Vec3& center);
     bool setBoxSize(ColliderHandle collider, const Vec3& size);

@@ -161,6 +161,8 @@ std::uint64_t PhysicsSystem::hearing(const Collider& c) const {
 void PhysicsSystem::hearMore(Collider& c) {
     // A collider keeps what it heard once; a listener that goes only costs pairs.
     if (!c.handle_.isSet()) return;
+    // The newcomer may care about pairs the others did not.
+    world_.reconsiderTriggerPairs(c.handle_);
     const std::uint64_t now = world_.hearing(c.handle_), heard = hearing(c);
     if (heard & ~now) world_.setColliderHearing(c.handle_, now | heard);
 }

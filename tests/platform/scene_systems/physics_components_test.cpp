@@ -30,10 +30,22 @@ public:
     TriggerTags triggerTags() const override { return {false, {"Fire"}}; }
 };
 
+// Hears what lies on the layer it names, and counts how often it was asked.
+class LayerLog : public ContactLog {
+public:
+    int layer = 4;
+    mutable int asked = 0;
+    bool hearsTrigger(const Collider&, const Collider& other) const override {
+        ++asked;
+        return other.object().layer() == layer;
+    }
+};
+
 }  // namespace
 
 FENNICK_COMPONENT(ContactLog)
 FENNICK_COMPONENT(FireLog)
+FENNICK_COMPONENT(LayerLog)
 
 class PhysicsComponents : public ::testing::Test {
 protected:
@@ -278,6 +290,37 @@ TEST_F(PhysicsComponents, TriggerPairsFormOnlyWhereTheyAreHeard) {
     step(2);
     EXPECT_EQ(count("Bone: trigger enter Noise"), 1);
     EXPECT_EQ(count("Bone: trigger stay Noise"), 1);
+}
+
+// Whether a pair matters is asked when the two come near, not every step; a
+// new layer, a pair that begins anew or a new listener asks again.
+TEST_F(PhysicsComponents, TriggerInterestIsAskedWhenAPairBegins) {
+    SceneObject* ear = make("Ear", {0, 0, 0});
+    ear->addComponent<SphereCollider>()->setTrigger(true);
+    ear->addComponent<RigidBody>()->setKinematic(true);
+    auto* log = ear->addComponent<LayerLog>();
+    SceneObject* other = make("Other", {0.3f, 0, 0});
+    other->addComponent<SphereCollider>();
+    step(5);
+    EXPECT_EQ(log->asked, 1);
+    EXPECT_TRUE(contacts.empty());
+    other->setLayer(4);
+    step(2);
+    EXPECT_EQ(count("Ear: trigger enter Other"), 1);
+    EXPECT_EQ(count("Ear: trigger stay Other"), 1);
+    EXPECT_EQ(log->asked, 2);
+    // Apart and back: asked anew, heard anew.
+    other->transform().setPosition({10, 0, 0});
+    step(2);
+    EXPECT_EQ(count("Ear: trigger exit Other"), 1);
+    log->layer = 0;
+    other->transform().setPosition({0.3f, 0, 0});
+    step(2);
+    EXPECT_EQ(count("Ear: trigger enter Other"), 1) << "the answer of the first meeting is not kept";
+    // A listener that joins is asked about pairs already near; both hear the pair then.
+    ear->addComponent<ContactLog>();
+    step(2);
+    EXPECT_EQ(count("Ear: trigger enter Other"), 3);
 }
 
 TEST_F(PhysicsComponents, MoverSlidesOnTheFloorAndFollowsDirectWrites) {
