@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace P = Halvenmark::Fennick::Platform;
 namespace fs = std::filesystem;
@@ -189,6 +190,14 @@ void runCrowd(benchmark::State& state, bool walking) {
         static_cast<double>(copies.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["rss_mb"] = residentMegabytes();
     state.counters["errors"] = static_cast<double>(runtime->log().count(P::LogLevel::Error));
+    // What went wrong, once per message: a counter alone does not say.
+    std::vector<std::string> seen;
+    for (const P::LogEntry& e : runtime->log().history())
+        if (e.level == P::LogLevel::Error && std::find(seen.begin(), seen.end(), e.message) == seen.end()) {
+            seen.push_back(e.message);
+            std::fprintf(stderr, "%s/%lld error: %s (%s)\n", walking ? "walking" : "standing",
+                         static_cast<long long>(state.range(0)), e.message.c_str(), e.context.c_str());
+        }
 }
 
 void BM_CrowdStanding(benchmark::State& state) { runCrowd(state, false); }

@@ -22,6 +22,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -104,23 +105,15 @@ public:
     std::uint64_t componentsRevision() const { return componentsRevision_; }
 
     // ---- Finding ------------------------------------------------------------
-    // Walks only the components of the types that are a T (one cast per type
-    // present, not per component): game logic looks types up every frame.
+    // The first in creation order: usually found early, so a plain walk.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        Component* first = nullptr;
-        for (const TypeList& l : byType_) {
-            if (l.items.empty() || !dynamic_cast<T*>(l.items.front())) continue;
-            for (Component* c : l.items) {
-                if (first && c->creationIndex() > first->creationIndex()) break;
-                if (usable(*c, includeInactive)) {
-                    first = c;
-                    break;
-                }
-            }
-        }
-        return first ? dynamic_cast<T*>(first) : nullptr;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) return t;
+        return nullptr;
     }
+    // Walks only the components of the types that are a T (one cast per type
+    // present, not one per component): game logic lists types every frame.
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
@@ -129,14 +122,17 @@ public:
             if (l.items.empty() || !dynamic_cast<T*>(l.items.front())) continue;
             const std::size_t before = out.size();
             const bool exact = l.type == typeid(T);
-            for (Component* c : l.items)
-                if (usable(*c, includeInactive)) out.push_back(exact ? static_cast<T*>(c) : dynamic_cast<T*>(c));
+            for (Component* c : l.items) {
+                if (!usable(*c, includeInactive)) continue;
+                if constexpr (std::is_base_of_v<Component, T>) out.push_back(exact ? static_cast<T*>(c) : dynamic_cast<T*>(c));
+                else out.push_back(dynamic_cast<T*>(c));
+            }
             if (out.size() > before) ++lists;
         }
         // In creation order across types.
         if (lists > 1)
             std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
-                return static_cast<const Component*>(a)->creationIndex() < static_cast<const Component*>(b)->creationIndex();
+                return dynamic_cast<const Component*>(a)->creationIndex() < dynamic_cast<const Component*>(b)->creationIndex();
             });
         return out;
     }
