@@ -339,16 +339,8 @@ Session::Session(const Options& o) : options_(o), terminal_(std::make_unique<Ter
             std::cerr << "[timing] " << what << ": " << static_cast<long>(ms + 0.5) << " ms\n";
         });
 
-    // The build list: assets/build.json {"scenes": [...]}, else just this level.
-    P::Json build;
-    P::LoadError ignored;
-    std::vector<std::string> scenes;
-    if (runtime_->assets().readJson("build.json", build, ignored) && build.is_object() && build.contains("scenes") &&
-        build["scenes"].is_array())
-        for (const auto& s : build["scenes"])
-            if (s.is_string()) scenes.push_back(s.get<std::string>());
-    if (scenes.empty()) scenes.push_back(o.level);
-    runtime_->app().setBuildScenes(scenes);
+    // The runtime reads the assets' build list; without one the level alone is built.
+    if (runtime_->app().buildScenes().empty()) runtime_->app().setBuildScenes({o.level});
 }
 
 Session::~Session() = default;

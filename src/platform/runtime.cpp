@@ -13,6 +13,33 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     else settings_.openInMemory();
     app_.isMobilePlatform = options_.mobile;
     adverts_.setAlwaysReady(options_.advertsReady);
+    loadBuildScenes();
+}
+
+void Runtime::loadBuildScenes() {
+    // The assets' build list ({"scenes": ["levels/menu.json", ...]}) names the
+    // scenes a load by name or index can reach, for every front end alike.
+    static constexpr const char* kBuildList = "build.json";
+    Json build;
+    LoadError error;
+    if (!assets_->readJson(kBuildList, build, error)) {
+        if (error.message != "file not found") log_.error(error.format());
+        return;
+    }
+    auto fail = [&](std::string place, std::string message) {
+        log_.error(LoadError{AssetDatabase::normalize(kBuildList), std::move(place), std::move(message)}.format());
+    };
+    auto list = build.is_object() ? build.find("scenes") : build.end();
+    if (!build.is_object() || list == build.end()) return fail("", "expected {\"scenes\": [level files]}");
+    if (!list->is_array()) return fail("/scenes", "expected a list of level files");
+    std::vector<std::string> scenes;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        if (!entry.is_string() || entry.get<std::string>().empty())
+            return fail("/scenes/" + std::to_string(i), "expected a level file");
+        scenes.push_back(entry.get<std::string>());
+    }
+    app_.setBuildScenes(std::move(scenes));
 }
 
 int& Runtime::runCounter(std::string_view name) {
@@ -42,6 +69,9 @@ void Runtime::adoptScene(std::unique_ptr<Scene> scene, const std::vector<SceneOb
     // The old scene unloads before the new one's objects are created.
     scene_.reset();
     scene_ = std::move(scene);
+    // Nothing of a level outlives it: a level left paused does not freeze or mute the next.
+    time_.timeScale = 1;
+    app_.audioPaused = false;
     ++sceneLoads_;
     scene_->random().reseed(options_.seed * 0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(sceneLoads_));
     // Kept for the trace; a run without one drops the oldest.

@@ -83,6 +83,7 @@ public:
     void frame(float unscaledDelta);
 
 private:
+    void loadBuildScenes();
     void adoptScene(std::unique_ptr<Scene> scene, const std::vector<SceneObject*>& roots);
     void applyPendingLoad();
 

@@ -115,6 +115,9 @@ SceneObject* Scene::copyDetached(const SceneObject& source) {
 SceneObject* Scene::instantiate(const SceneObject& source, Transform* parent) {
     SceneObject* root = copyDetached(source);
     if (parent) root->transform().setParent(parent, false);
+    // A copy of a child object taken out on its own stands where the original stands.
+    else if (source.transform().parent())
+        root->transform().setPositionAndRotation(source.transform().position(), source.transform().rotation());
     attach({root});
     return root;
 }
@@ -129,15 +132,16 @@ SceneObject* Scene::instantiate(const SceneObject& source, const Vec3& position,
 }
 
 Component* Scene::instantiateComponent(const Component& c, const Vec3* pos, const Quat* rot, Transform* parent) {
-    // The copy's component at the same place: same path from the root, same index on the object.
-    std::vector<int> path;
-    for (const Transform* t = &c.transform(); t->parent(); t = t->parent()) path.push_back(t->siblingIndex());
-    const SceneObject& src = c.transform().root().object();
-    int index = c.object().componentIndex(&c);
-    SceneObject* root = pos ? instantiate(src, *pos, *rot, parent) : instantiate(src, parent);
-    Transform* t = &root->transform();
-    for (auto it = path.rbegin(); it != path.rend(); ++it) t = t->child(*it);
-    return t->object().components_[static_cast<std::size_t>(index)].get();
+    // The component's own object and what hangs below it, never the objects above it.
+    if (c.destroyed_) return nullptr;
+    const SceneObject& src = c.object();
+    // Its place on the copy: the copy leaves out components whose destruction has taken effect.
+    std::size_t index = 0;
+    for (std::size_t i = 1; i < src.components_.size() && src.components_[i].get() != &c; ++i)
+        if (!src.components_[i]->destroyed_) ++index;
+    SceneObject* copy = pos ? instantiate(src, *pos, *rot, parent) : instantiate(src, parent);
+    if (&c == src.transform_) return copy->transform_;
+    return copy->components_[index + 1].get();
 }
 
 std::vector<SceneObject*> Scene::roots() const {

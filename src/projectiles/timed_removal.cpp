@@ -12,12 +12,9 @@ namespace Halvenmark::Fennick::Scripts {
 
 P::ParticleSystem* SpawnEffect(P::Scene& scene, const P::ParticleSystem& effect, const P::Vec3& position,
                                const P::Quat& rotation) {
-    const int index = effect.object().componentIndex(&effect);
-    P::SceneObject* copy = scene.instantiate(effect.object(), position, rotation);
-    if (!copy || index < 0 || index >= static_cast<int>(copy->components().size())) return nullptr;
-    auto* system = dynamic_cast<P::ParticleSystem*>(copy->components()[static_cast<std::size_t>(index)].get());
+    P::ParticleSystem* system = scene.instantiate(effect, position, rotation);
     if (!system) return nullptr;
-    copy->setHideInHierarchy(true);
+    system->object().setHideInHierarchy(true);
     system->looping = false;
     system->stopAction = P::ParticleStopAction::Destroy;
     return system;

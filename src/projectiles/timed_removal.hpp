@@ -16,9 +16,7 @@ namespace Halvenmark::Fennick::Scripts {
 namespace P = Halvenmark::Fennick::Platform;
 
 // A one-shot copy of `effect` at `position` and `rotation`, hidden from the
-// scene listing, that removes itself once its particles are gone. Only the
-// effect's own object (and what hangs below it) is copied, never the weapon
-// or character it may hang from.
+// scene listing, that removes itself once its particles are gone.
 P::ParticleSystem* SpawnEffect(P::Scene& scene, const P::ParticleSystem& effect, const P::Vec3& position,
                                const P::Quat& rotation);
 

@@ -91,6 +91,8 @@ void WeaponController::onEnable() {
     isReloadEnabled = false;
     reloadProcessHasBeenStarted = false;
     startReload = false;
+    // So did a throw whose grenade was put away before its release: the next press throws.
+    grenadePending_ = false;
 
     CurrentWeaponInfo.clear();
     for (const WeaponsHelper::WeaponInfo& authored : WeaponInfos) {

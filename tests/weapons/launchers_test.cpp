@@ -78,6 +78,30 @@ TEST_F(LauncherTest, RocketLeavesTheTubeFliesToTheAimPointAndExplodes) {
     EXPECT_EQ(heardCount("rocket_launch"), 1);
 }
 
+// An aim ray that meets a wall exactly at the world's origin still gives the
+// rocket its target point: a zero point is a hit like any other.
+TEST_F(LauncherTest, AimHitAtTheWorldOriginIsStillATarget) {
+    ready("rocket_launcher");
+    c->transform().setPosition(P::Vec3(20, 0, 20));
+    step(3);
+    box("Wall", P::Vec3(0, 0, 0.1f), P::Vec3(4, 4, 0.2f));  // its near face passes through the origin
+    const P::Ref<P::SceneObject> tube = attack().TempMagazine.front();
+    ASSERT_TRUE(tube);
+    WeaponController& w = *weapon();
+    c->cameraTransform()->setPositionAndRotation(P::Vec3(0, 0, -4), P::identityQuat());
+    w._scatter = 0;
+    w.rateOfAttackTimer = 100;
+    w.RocketAttack();
+    auto* rocket = tube->getComponent<FlyingProjectile>();
+    ASSERT_TRUE(rocket);
+    EXPECT_TRUE(rocket->isRaycast);
+    EXPECT_EQ(rocket->TargetPoint, P::Vec3(0));
+    heard.clear();
+    for (int i = 0; i < 120 && tube; ++i) step();
+    EXPECT_FALSE(tube) << "gone at the wall";
+    EXPECT_EQ(heardCount("explosion"), 1);
+}
+
 TEST_F(LauncherTest, LauncherGrenadeFliesItsArcAndGoesOffOnTheFloor) {
     ready("grenade_launcher");
     withSurface(*scene->find("Floor"));
@@ -211,6 +235,98 @@ TEST_F(LauncherTest, OneGrenadePerThrowThenTheNextThenTheNextWeapon) {
     EXPECT_EQ(weapon()->object().name(), "Pistol") << "the last grenade moves on";
     step(200);
     EXPECT_EQ(heardCount("explosion"), 2);
+}
+
+// A throw whose grenade leaves the hand before its follow-up (another weapon
+// taken, the grenade gone): the follow-up leaves the hand alone, and a grenade
+// taken again throws at the next press.
+TEST_F(LauncherTest, StaleGrenadeFollowUpLeavesTheHandAlone) {
+    const struct {
+        const char* what;
+        bool destroyed;  // else the pistol is taken instead
+    } cases[] = {{"the pistol taken", false}, {"the grenade destroyed", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(armed({{"pistol"}, {"hand_grenade"}}, firstPerson));
+        ASSERT_TRUE(waitTaken());
+        InventoryManager& inv = *c->WeaponManager;
+        const P::Ref<WeaponController> grenade = weapon();
+        ASSERT_TRUE(attack().AttackType == Type::Grenade);
+        const int grenadeSlot = inv.currentSlot;
+        attack().curAmmo = 2;
+        tap(KeyCode::Mouse0);
+        ASSERT_TRUE(grenade->grenadeThrowPending());
+        const float followUp = WeaponsHelper::clipLength(attack().firstAttackClip(), runtime);
+        if (k.destroyed) {
+            scene->destroy(&grenade->object());
+        } else {
+            inv.Switch(grenadeSlot == 0 ? 1 : 0, false, false);
+            ASSERT_TRUE(waitTaken());
+            ASSERT_EQ(weapon()->object().name(), "Pistol");
+        }
+        step(static_cast<int>(followUp / kDt) + 30);
+        EXPECT_TRUE(flying().empty()) << "never released";
+        if (k.destroyed) {
+            EXPECT_FALSE(grenade);
+            EXPECT_FALSE(inv.WeaponController);
+            EXPECT_EQ(inv.currentSlot, grenadeSlot) << "nothing moved on";
+        } else {
+            ASSERT_TRUE(weapon());
+            EXPECT_EQ(weapon()->object().name(), "Pistol");
+            EXPECT_TRUE(weapon()->canAttack) << "not taken again by the stale follow-up";
+            EXPECT_TRUE(inv.hasWeaponTaken);
+            inv.Switch(grenadeSlot, false, false);
+            ASSERT_TRUE(waitTaken());
+            ASSERT_EQ(weapon(), grenade.get());
+            EXPECT_FALSE(grenade->grenadeThrowPending()) << "the cut-short throw is over";
+            grenade->rateOfAttackTimer = 100;
+            tap(KeyCode::Mouse0);
+            EXPECT_TRUE(grenade->grenadeThrowPending());
+            step(static_cast<int>(followUp / kDt) + 10);
+            EXPECT_EQ(flying().size(), 1u);
+            EXPECT_FLOAT_EQ(grenade->Attacks[0].curAmmo, 1);
+        }
+        despawn(c);
+        freshSoldier();
+    }
+}
+
+// A whole-body throw waits for the body's throw state; when that never comes
+// (the body layer never takes the throw) it is given up after the throw clip's
+// length, and the body is let go again.
+TEST_F(LauncherTest, WholeBodyThrowIsGivenUpAfterItsClip) {
+    ready("hand_grenade", {});
+    WeaponController& g = *weapon();
+    attack().curAmmo = 2;
+    const float ammo = attack().curAmmo;
+    const float clip = WeaponsHelper::clipLength(attack().firstAttackClip(), runtime);
+    ASSERT_GT(clip, 0);
+    g.rateOfAttackTimer = 100;
+    g.ThrowGrenade(true);
+    ASSERT_TRUE(g.grenadeThrowPending());
+    EXPECT_TRUE(c->anim->getBool("Pause") && c->anim->getBool("LaunchGrenade"));
+    int frames = 0;
+    while (g.grenadeThrowPending() && frames < 300) {
+        c->anim->setBool("LaunchGrenade", false);  // the throw state is never entered
+        step();
+        ++frames;
+        if (g.grenadeThrowPending()) {
+            EXPECT_TRUE(c->anim->getBool("Pause")) << "still waiting";
+        }
+    }
+    EXPECT_NEAR(frames * kDt, clip, 3 * kDt);
+    EXPECT_FALSE(c->anim->getBool("Pause"));
+    EXPECT_FALSE(c->anim->getBool("LaunchGrenade"));
+    EXPECT_FLOAT_EQ(attack().curAmmo, ammo) << "nothing thrown";
+    step(60);
+    EXPECT_TRUE(flying().empty());
+    // From standing the throw state comes and the grenade goes.
+    g.rateOfAttackTimer = 100;
+    g.ThrowGrenade(true);
+    ASSERT_TRUE(g.grenadeThrowPending());
+    for (int i = 0; i < 120 && flying().empty(); ++i) step();
+    EXPECT_EQ(flying().size(), 1u);
+    EXPECT_FLOAT_EQ(g.Attacks[0].curAmmo, ammo - 1);
 }
 
 TEST_F(LauncherTest, LaunchersWithoutWhatTheyNeedDoNotFire) {

@@ -168,6 +168,42 @@ TEST_F(WeaponControllerTest, AttackRaisesTheWeaponFirstAndShootsOnlyIfStillAllow
     w.isReloadEnabled = false;
 }
 
+// A one-frame tap in third person right after a switch: as soon as the weapon
+// may attack (the take clip still fading, so it cannot be raised) the shot
+// comes 0.1 s later unaimed; once the take has settled it is raised first.
+TEST_F(WeaponControllerTest, OneFrameTapAfterASwitchShootsOnce) {
+    const struct {
+        const char* when;
+        int wait;  // frames after the weapon may attack
+        bool raised;
+    } cases[] = {{"at once", 0, false}, {"after the take", 60, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.when);
+        ASSERT_TRUE(armed({{"fist"}, {"pistol"}}));
+        step(10);
+        tap(KeyCode::E);
+        WeaponController& w = *weapon();
+        ASSERT_EQ(w.object().name(), "Pistol");
+        for (int i = 0; i < 600 && !w.canAttack; ++i) step();
+        ASSERT_TRUE(w.canAttack);
+        step(k.wait);
+        WeaponsHelper::Attack& a = attack();
+        const float full = a.curAmmo;
+        hold(KeyCode::Mouse0);
+        step();
+        release(KeyCode::Mouse0);
+        EXPECT_EQ(w.isAimEnabled, k.raised);
+        int frames = 0;
+        while (a.curAmmo == full && frames < 120) step(), ++frames;
+        EXPECT_FLOAT_EQ(a.curAmmo, full - 1);
+        EXPECT_GE(frames, 5) << "0.1 s after the press, or after the hands are up";
+        step(60);
+        EXPECT_FLOAT_EQ(a.curAmmo, full - 1) << "one shot per tap";
+        despawn(c);
+        freshSoldier();
+    }
+}
+
 TEST_F(WeaponControllerTest, AutoLowerKeepsItsFlagWhileTheWeaponCannotGoDown) {
     ASSERT_TRUE(armed({{"rifle"}}));
     ASSERT_TRUE(waitTaken());

@@ -269,6 +269,63 @@ TEST_F(SceneTest, CopyRedirectsReferencesInsideTheSubtreeOnly) {
     EXPECT_EQ(rr->target.get(), child);
 }
 
+// A component of a live object under a parent (an effect hanging from a weapon
+// in a hand): the copy is that object's subtree, never what it hangs from.
+TEST_F(SceneTest, CopyingALiveComponentCopiesItsOwnObjectSubtreeOnly) {
+    SceneObject* outside = scene->createObject("outside");
+    SceneObject* holder = make("holder");
+    holder->transform().setPosition(Vec3(10, 0, 0));
+    SceneObject* effect = make("effect", &holder->transform());
+    effect->transform().setLocalPosition(Vec3(0, 1, 0));
+    effect->addComponent<Recorder>()->label = "second";
+    SceneObject* spark = make("spark", &effect->transform());
+    auto* first = effect->getComponent<Recorder>();
+    auto* second = effect->getComponents<Recorder>()[1];
+    first->target = spark;            // inside: redirected
+    first->partner = second;          // a later component on the same object: redirected
+    second->target = holder;          // above it: kept
+    second->partner = holder->getComponent<Recorder>();
+    spark->getComponent<Recorder>()->target = outside;
+    scene->attach({holder});
+
+    struct Case {
+        const char* name;
+        bool placed;
+        Transform* parent;
+        Vec3 at;
+    };
+    const Case cases[] = {
+        {"placed", true, nullptr, Vec3(1, 2, 3)},
+        {"where the original stands", false, nullptr, Vec3(10, 1, 0)},
+        {"under a new parent", false, &outside->transform(), Vec3(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = scene->objects().size();
+        calls.clear();
+        Recorder* copy = c.placed ? scene->instantiate(*second, c.at, identityQuat(), c.parent)
+                                  : scene->instantiate(*second, c.parent);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->label, "second");
+        SceneObject& root = copy->object();
+        EXPECT_EQ(root.name(), "effect");
+        EXPECT_EQ(root.transform().parent(), c.parent);
+        EXPECT_EQ(scene->objects().size(), before + 2) << "the effect and its spark, not the holder";
+        EXPECT_EQ(calls, (std::vector<std::string>{"effect:create", "effect:enable", "second:create",
+                                                   "second:enable", "spark:create", "spark:enable"}));
+        EXPECT_NEAR(glm::distance(root.transform().position(), c.at), 0, 1e-5);
+        auto* copyFirst = root.getComponent<Recorder>();
+        SceneObject* copySpark = &root.transform().child(0)->object();
+        EXPECT_EQ(copyFirst->target.get(), copySpark);
+        EXPECT_EQ(copyFirst->partner.get(), copy);
+        EXPECT_EQ(copy->target.get(), holder);
+        EXPECT_EQ(copy->partner.get(), holder->getComponent<Recorder>());
+        EXPECT_EQ(copySpark->getComponent<Recorder>()->target.get(), outside);
+    }
+    EXPECT_EQ(holder->transform().children().size(), 1u) << "the original keeps its place";
+    EXPECT_EQ(first->target.get(), spark);
+}
+
 TEST_F(SceneTest, ComponentCreatedDuringFrameStartsBeforeItsFirstCall) {
     SceneObject* prefab = runtime.assets().templateStore().newDetachedObject("enemy");
     prefab->addComponent<Recorder>();
