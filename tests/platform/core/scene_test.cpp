@@ -192,7 +192,8 @@ TEST_F(SceneTest, FindingByTypeKeepsCreationOrderAcrossKinds) {
     scene->attach(objects);
     EXPECT_EQ(scene->findObjectsOfType<Shape>(), (std::vector<Shape*>{made[0], made[1], made[3], made[4]}));
     EXPECT_EQ(scene->findObjectsOfType<Shape>(true), made);
-    EXPECT_EQ(scene->findObjectsOfType<Square>(), (std::vector<Square*>{static_cast<Square*>(made[1])}));
+    EXPECT_EQ(scene->findObjectsOfType<Square>(),
+              (std::vector<Square*>{static_cast<Square*>(made[1]), static_cast<Square*>(made[4])}));
     EXPECT_EQ(scene->findObjectOfType<Square>(true), made[1]);
     scene->destroy(objects[1]);
     scene->endOfFrame();
