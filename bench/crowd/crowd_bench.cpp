@@ -87,6 +87,14 @@ std::string writeCrowdLevel(const fs::path& root, int count) {
         for (P::Json& c : o["components"])
             if (c.value("type", "") == "GameManager" && c.contains("fields")) c["fields"]["Enemies"] = P::Json::array();
     }
+    // Without the level's exit: a walker that reaches it would load the next level mid-run.
+    P::Json& objects = level["objects"];
+    for (auto it = objects.begin(); it != objects.end();) {
+        const bool exit = it->contains("components") &&
+                          std::any_of((*it)["components"].begin(), (*it)["components"].end(),
+                                      [](const P::Json& c) { return c.value("type", "") == "LevelManagerSc"; });
+        it = exit ? objects.erase(it) : it + 1;
+    }
     const std::vector<Footprint> blocked = obstacles(level);
     auto free = [&](float x, float z) {
         for (const Footprint& f : blocked)
