@@ -8,6 +8,7 @@
 #include "character/controller.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "session/game_manager.hpp"
+#include "ui/blip.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts {
@@ -130,9 +131,14 @@ void EnemyController::CreateRagdoll() {
 }
 
 void EnemyController::AddRagdollScripts(P::SceneObject& _ragdoll) {
-    // The body and its blip go together after the set time.
+    // The body and its blip go together after the set time; until then the
+    // blip follows the body.
     destroy(&_ragdoll, destroyRagdollTime);
-    if (blipRawImage) destroy(&blipRawImage->object(), destroyRagdollTime);
+    auto* blip = _ragdoll.addComponent<Blip>();
+    if (!blipRawImage) return;
+    blip->blipImage = blipRawImage;
+    if (gameManager) blip->uiManager = gameManager->CurrentUIManager;
+    destroy(&blipRawImage->object(), destroyRagdollTime);
 }
 
 }  // namespace Halvenmark::Fennick::Scripts

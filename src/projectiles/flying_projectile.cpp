@@ -12,6 +12,7 @@
 #include "platform/render_scene/motion.hpp"
 #include "projectiles/projectile_helper.hpp"
 #include "projectiles/timed_removal.hpp"
+#include "session/character_helper.hpp"
 #include "ui/ui_manager.hpp"
 
 #include <algorithm>
@@ -361,6 +362,9 @@ void Explosion::ExplosionProcess() {
                 }
             } else if (ownerName == "Enemy") {
                 character->ExplosionDamage(damage, "Enemy", weaponImage.get(), false);
+                // The marker points back along the way the rocket came, from far beyond its launcher.
+                const P::Vec3 from = startPosition - character->transform().position();
+                CharacterHelper::CreateHitMarker(*character, nullptr, startPosition + from * 1000.0f);
             }
         }
         if (auto* other = c->getComponent<FlyingProjectile>(); other && c->object().instanceId() != instanceId)
@@ -370,7 +374,13 @@ void Explosion::ExplosionProcess() {
     if (!particles || particles->stopAction != P::ParticleStopAction::Destroy) destroy(&object(), kLifetime);
 }
 
-void Explosion::CreateHitMarker(Controller&) {}
+void Explosion::CreateHitMarker(Controller& opponentController) {
+    // Only a character caught by its own explosion: its marker points at the blast.
+    if (owner.get() != &opponentController) return;
+    const P::Vec3 at = transform().position();
+    CharacterHelper::CreateHitMarker(opponentController, nullptr,
+                                     at + (at - opponentController.transform().position()) * 1000.0f);
+}
 
 }  // namespace Halvenmark::Fennick::Scripts
 

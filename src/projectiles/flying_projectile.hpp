@@ -133,7 +133,7 @@ public:
     void onStart() override;
     // The damage pass.
     void ExplosionProcess();
-    // A hit marker for a character caught by its own explosion (comes with hit markers).
+    // A hit marker for a character caught by its own explosion (others get none).
     void CreateHitMarker(Scripts::Controller& opponentController);
 };
 

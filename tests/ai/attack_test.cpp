@@ -12,12 +12,6 @@ namespace {
 
 using AttackTypes = AIHelper::AttackTypes;
 
-int countNamed(P::Scene& scene, const std::string& name) {
-    int n = 0;
-    for (const auto& o : scene.objects()) n += o->name() == name && !o->isDestroyPending();
-    return n;
-}
-
 }  // namespace
 
 class EnemyFight : public EnemyTest {

@@ -5,6 +5,7 @@
 
 #include "platform/layers.hpp"
 #include "session/game_manager.hpp"
+#include "ui/blip.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace Halvenmark::Fennick::Scripts::Testing {
@@ -176,6 +177,10 @@ TEST_F(EnemyTest, DeathMakesARagdollOnTheFloorTellsTheSpawnerAndRemovesTheBody) 
     EXPECT_FALSE(e->getComponent<P::CapsuleMover>()->enabled());
     EXPECT_EQ(gm->Enemies[0].currentSpawnCount, 0);
     EXPECT_EQ(e->blipRawImage->texture.get(), &dead);
+    // The minimap keeps placing the dead blip at the body.
+    const Blip* onBody = e->object().getComponent<Blip>();
+    ASSERT_TRUE(onBody);
+    EXPECT_EQ(onBody->blipImage.get(), e->blipRawImage.get());
     for (const P::Ref<P::Transform>& b : e->BodyParts) {
         EXPECT_FALSE(b->object().getComponent<P::RigidBody>()->isKinematic);
         EXPECT_FALSE(b->object().getComponent<P::Collider>()->isTrigger);

@@ -12,6 +12,13 @@
 
 namespace Halvenmark::Fennick::Scripts::Testing {
 
+// The live (not yet destroyed) objects named `name`.
+inline int countNamed(P::Scene& scene, const std::string& name) {
+    int n = 0;
+    for (const auto& o : scene.objects()) n += o->name() == name && !o->isDestroyPending();
+    return n;
+}
+
 class EnemyTest : public CharacterTest {
 protected:
     void SetUp() override {

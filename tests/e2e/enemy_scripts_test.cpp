@@ -1,7 +1,8 @@
 // The enemy input scripts of the demo, end to end through the runner: the
 // player hides in tall grass while a patrol passes, is seen, is heard
 // sprinting, shoots an enemy dead, burns to death in the barrel's flames, is
-// shot dead by a rifleman, and watches a rifleman fight from cover.
+// shot dead by a rifleman, watches a rifleman fight from cover, and is struck,
+// burned and blown up by the machete, flamethrower and rocket enemies.
 
 #include "support/program.hpp"
 #include "support/temp_assets.hpp"
@@ -293,4 +294,60 @@ TEST_F(EnemyScripts, TheCoverRiflemanHidesAndShootsFromBehindACrate) {
     EXPECT_GE(shotsFromCover, 3) << "and shoots from it standing";
     EXPECT_EQ(shotsHidden, 0) << "never while crouched";
     EXPECT_LT(player(lines.back(), "PlayerHealth").get<double>(), 100);
+}
+
+// The south's close-quarters and rocket enemies: walked up to, each kills the
+// standing player its own way (a blow a volume's contact, flames every frame
+// they touch, rockets by their explosion), the killer is the enemy and the
+// game-over menu opens; rockets' explosions leave hit markers toward the
+// launcher.
+TEST_F(EnemyScripts, TheMacheteFlamesAndRocketsKillThePlayer) {
+    const struct Case {
+        const char* script;
+        int frames;
+        const char* sound;  // the attack's own sound, from the enemy
+        double hit;         // the loss per hit; 0: flames, a loss every frame they touch
+        bool markers;
+    } cases[] = {
+        {"player_struck", 1400, "swing", 20, false},
+        {"player_burned", 1700, "flame", 0, false},
+        {"player_rocketed", 2200, "rocket_launch", 35, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        const auto lines = runScript(k.script, k.frames, dir,
+                                     ",RectangleTransform.@active,HitMarker.angleBetweenEnemyAndPlayer,"
+                                     "HitMarker.setPosition,Explosion.@position");
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(k.frames));
+        std::size_t death = 0;
+        int hits = 0, sounds = 0, markers = 0, explosions = 0;
+        for (std::size_t f = 1; f < lines.size() && !death; ++f) {
+            const double before = player(lines[f - 1], "PlayerHealth").get<double>();
+            const double now = player(lines[f], "PlayerHealth").get<double>();
+            if (now < before) {
+                ++hits;
+                if (k.hit > 0) EXPECT_NEAR(before - now, k.hit, 1e-4) << "frame " << f << ": once per hit";
+                else EXPECT_NEAR(before - now, 20.0 / 60, 1e-3) << "frame " << f << ": 20 a second";
+            }
+            if (now <= 0) death = f;
+            for (const json& s : lines[f]["sounds"]) sounds += s["clip"] == k.sound;
+            const json& w = lines[f]["watch"];
+            explosions += static_cast<int>(w["Explosion.@position"].size());
+            for (std::size_t n = 0; n < w["HitMarker.setPosition"].size(); ++n) {
+                if (w["HitMarker.setPosition"][n]["value"] != true) continue;
+                ++markers;
+                // Behind: the player backs south toward the rocketeer, the camera looking north.
+                EXPECT_GT(std::abs(w["HitMarker.angleBetweenEnemyAndPlayer"][n]["value"].get<double>()), 165)
+                    << "frame " << f;
+            }
+        }
+        ASSERT_GT(death, 0u) << "the player dies";
+        EXPECT_GE(hits, k.hit > 0 ? static_cast<int>(std::ceil(100 / k.hit)) : 60);
+        EXPECT_GT(sounds, 0) << k.sound;
+        EXPECT_EQ(player(lines[death], "KillerName"), "Enemy");
+        EXPECT_FALSE(gameOverShown(lines[death - 1]));
+        EXPECT_TRUE(gameOverShown(lines.back()));
+        EXPECT_EQ(markers > 0, k.markers);
+        EXPECT_EQ(explosions > 0, k.markers) << "rockets explode";
+    }
 }

@@ -189,8 +189,12 @@ TEST_F(Runner, WatchesShowObjectsAnimationAndGlobals) {
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<nlohmann::json> lines = traceLines(trace);
     ASSERT_EQ(lines.size(), 215u);
-    // The first character (the Soldier), at a frame.
-    auto first = [&](int frame, const char* key) { return lines[static_cast<std::size_t>(frame - 1)]["watch"][key][0]["value"]; };
+    // The first character (the Soldier), at a frame; enemies standing in the level come before it.
+    auto first = [&](int frame, const char* key) {
+        for (const nlohmann::json& e : lines[static_cast<std::size_t>(frame - 1)]["watch"][key])
+            if (e["object"] == "Soldier") return e["value"];
+        return nlohmann::json();
+    };
     auto global = [&](int frame, const char* key) { return lines[static_cast<std::size_t>(frame - 1)]["watch"][key]; };
     EXPECT_EQ(first(20, "Controller.@active"), true);
     EXPECT_EQ(first(20, "Controller.@enabled"), true);

@@ -9,6 +9,9 @@
 #include "ai/enemy_controller.hpp"
 #include "platform/render_scene/motion.hpp"
 #include "support/bare_projectile.hpp"
+#include "ui/hit_marker.hpp"
+
+#include <cmath>
 
 using namespace Halvenmark::Fennick::Scripts;
 using namespace Halvenmark::Fennick::Scripts::Testing;
@@ -84,6 +87,52 @@ TEST_F(ExplosionTest, CorpsesDoNotShieldTheLivingAndDamageDoesNotFallOff) {
         scene->destroy(&dead->object());
         scene->destroy(&alive->object());
         step();
+    }
+}
+
+// Hit markers: an enemy's rocket points back toward its launcher, a
+// character's own blast toward the blast; another blast shows none.
+TEST_F(ExplosionTest, MarkersPointToTheLauncherOfAnEnemyRocketOrToOnesOwnBlast) {
+    withDemoInterface();
+    runtime.input().setScreenSize(1920, 1080);
+    armed({});
+    ASSERT_TRUE(c);
+    stopRig(*c);  // the camera keeps looking along +z
+    const struct Case {
+        const char* name;
+        P::Vec3 at;
+        bool own;
+        const char* ownerName;
+        P::Vec3 launchedFrom;
+        float damage;
+        float angle;  // of the marker, degrees right of the view; NAN: no marker
+    } cases[] = {
+        {"an enemy's rocket launched on the left", {0, 0.5f, 0.8f}, false, "Enemy", {-20, 0, 0}, 30, -90},
+        {"its own grenade on its right", {0.9f, 0.5f, 0}, true, "", {0, 0, 0}, 30, 90},
+        {"a blast of nobody's", {0, 0.5f, 0.8f}, false, "", {0, 0, 20}, 0, NAN},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const P::Ref<HitMarker>& m : c->hitMarkers)
+            if (m) scene->destroy(&m->object());
+        c->hitMarkers.clear();
+        step();
+        const float health = c->PlayerHealth;
+        FlyingProjectile* p = projectile(k.at);
+        if (k.own) p->Owner = c;
+        p->ownerName = k.ownerName;
+        p->startPosition = k.launchedFrom;
+        p->Explosion();
+        step(3);
+        EXPECT_FLOAT_EQ(health - c->PlayerHealth, k.damage);
+        if (std::isnan(k.angle)) {
+            EXPECT_TRUE(c->hitMarkers.empty());
+            continue;
+        }
+        ASSERT_EQ(c->hitMarkers.size(), 1u);
+        const HitMarker& m = *c->hitMarkers.front();
+        EXPECT_NEAR(m.angleBetweenEnemyAndPlayer, k.angle, 3);
+        EXPECT_FALSE(m.enemy) << "an explosion keeps the template's scale";
     }
 }
 

@@ -911,7 +911,9 @@ def enemy_base_layer():
             tr("Walk", "Move", duration=0.2), tr("Idle", exit=0.9, duration=0.15)]},
         {"name": "Damage Reaction", "motion": "_EnemyDamage", "transitions": [
             tr("Walk", "Move", exit=0.9, duration=0.15), tr("Idle", exit=0.9, duration=0.15)]},
-        {"name": "Attack", "motion": "_EnemyAttack", "transitions": [tr("Idle", "!Attack", duration=0.15)]},
+        # A blow plays through once it has begun (the attack clock clears "Attack" the next frame).
+        {"name": "Attack", "motion": "_EnemyAttack", "transitions": [
+            tr("Idle", "!Attack", exit=1.0, duration=0.15, interruption=None)]},
     ]
     return {"name": "Base Layer", "weight": 1, "blending": "override", "entry": "Idle", "states": states}
 

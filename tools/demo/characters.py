@@ -276,21 +276,83 @@ def world_canvas(oid, name, bars):
             "children": bars}
 
 
-def enemy(file="templates/enemy.json", **settings):
-    """The demo enemy, a rifleman; `settings` change its EnemyController's (a variant)."""
+def _part(oid, name, position, size, color, children=(), shape="Box", collider=True):
+    """A piece of an enemy's weapon: a mesh, a solid box unless `collider` is false, and its children."""
+    comps = [{"type": "BoxCollider", "fields": {"size": list(size)}}] if collider else []
+    comps.append({"type": "MeshRenderer", "fields": {"shape": shape, "size": list(size), "color": list(color)}})
+    entry = {"id": oid, "name": name, "position": list(position), "components": comps}
+    if children:
+        entry["children"] = list(children)
+    return entry
+
+
+def rifle(ids, weapon):
+    """Single shots with tracers, a magazine of 12 and a reload."""
+    muzzle = ids()
+    # Bullets leave from the muzzle, just beyond the barrel's end.
+    part = _part(weapon, "Weapon", (0.08, 0, 0.1), (0.06, 0.12, 0.6), (0.12, 0.12, 0.13, 1),
+                 [{"id": muzzle, "name": "Muzzle", "position": [0, 0.02, 0.34]}])
+    return part, {"AttackType": "Bullets", "Damage": 5, "Scatter": 0.25, "RateOfAttack": 0.9,
+                  "InventoryAmmo": 12, "CurrentAmmo": 12, "UseReload": True,
+                  "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/shot.wav",
+                  "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"}}
+
+
+def rocket_launcher(ids, weapon):
+    """One rocket in the tube: it flies to the player's upper body and explodes; a reload after each."""
+    muzzle = ids()
+    part = _part(weapon, "Weapon", (0.08, 0.02, 0.1), (0.12, 0.12, 0.9), (0.28, 0.32, 0.2, 1),
+                 [{"id": muzzle, "name": "Muzzle", "position": [0, 0.02, 0.52]}])
+    return part, {"AttackType": "Rockets", "Damage": 35, "Scatter": 0.3, "RateOfAttack": 2.5,
+                  "InventoryAmmo": 1, "CurrentAmmo": 1, "UseReload": True,
+                  "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/weapons/rocket_launch.wav",
+                  "Rocket": {"template": "templates/effects/enemy_rocket.json"},
+                  "Explosion": {"template": "templates/effects/explosion.json"}}
+
+
+def flamethrower(ids, weapon):
+    """Flames while it attacks: whoever stands in the "Fire" volume burns. The nozzle point sits on the
+    body at the weapon's tip, looking where the enemy looks (it turns to face the player before it
+    burns), so the flames and their volume go where it faces whatever the hands are doing."""
+    nozzle, flames = ids(), ids()
+    part = _part(weapon, "Weapon", (0.08, 0, 0.1), (0.12, 0.14, 0.6), (0.5, 0.12, 0.08, 1))
+    point = {"id": nozzle, "name": "Nozzle", "position": [0.15, 1.3, 0.75], "children": [
+        {"id": flames, "name": "Flames", "tag": "Fire", "components": [
+            {"type": "BoxCollider", "fields": {"center": [0, 0, 1.8], "size": [1.2, 1.4, 3.4], "isTrigger": True}}]}]}
+    return part, {"AttackType": "Fire", "Damage": 20, "RateOfAttack": 0.05,
+                  "AttackSpawnPoints": [ref(nozzle)], "DamageColliders": [ref(flames)],
+                  "Fire": {"template": "templates/effects/flame.json"}, "AttackAudio": "sounds/weapons/flame.wav"}, \
+        [point]
+
+
+def machete(ids, weapon):
+    """Blows: a "Melee Collider" volume in front of the body is on for a second from each swing. It
+    sits on the body, not the swinging hand, so a blow reaches all the bones it touches at once and
+    counts once."""
+    reach = ids()
+    part = _part(weapon, "Weapon", (0.06, 0, 0.06), (0.035, 0.04, 0.14), (0.36, 0.24, 0.14, 1), [
+        {"name": "Blade", "position": [0, 0.02, 0.4], "components": [
+            {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.015, 0.06, 0.55],
+                                                "color": [0.6, 0.62, 0.66, 1]}}]}], collider=False)
+    # From the chest to 2 units ahead: within the attack radius (1.2) it takes the whole body at once.
+    volume = {"id": reach, "name": "Strike Reach", "tag": "Melee Collider", "position": [0, 1.0, 1.0],
+              "components": [{"type": "BoxCollider", "fields": {"size": [1.6, 2.0, 2.0], "isTrigger": True}}]}
+    return part, {"AttackType": "Melee", "Damage": 20, "RateOfAttack": 1.2,
+                  "DamageColliders": [ref(reach)], "AttackAudio": "sounds/weapons/swing.wav"}, [volume]
+
+
+def enemy(file="templates/enemy.json", arms=rifle, color=ENEMY_COLOR, **settings):
+    """The demo enemy, by default a rifleman; `arms` gives it another weapon and attack (and any damage
+    volume on its body), and `settings` change its EnemyController's (a variant)."""
     ids = Ids()
-    root, eyes, feet, weapon, muzzle = ids(), ids(), ids(), ids(), ids()
+    root, eyes, feet, weapon = ids(), ids(), ids(), ids()
+    weapon_part, attack, *more = arms(ids, weapon)
     state_canvas, health_canvas, yellow, red, health = ids(), ids(), ids(), ids(), ids()
     bones, bone = bone_tree(ids, [
         # The eyes: sight and aim start here and look where the head looks.
         ("head", {"id": eyes, "name": "Direction Object", "position": [0, 0.07, 0.1]}),
-        # A rifle in the right hand; it drops when the enemy dies.
-        ("hand.R", {"id": weapon, "name": "Weapon", "position": [0.08, 0, 0.1],
-                    "components": [{"type": "BoxCollider", "fields": {"size": [0.06, 0.12, 0.6]}},
-                                   {"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.06, 0.12, 0.6],
-                                                                       "color": [0.12, 0.12, 0.13, 1]}}],
-                    # Bullets leave from the muzzle, just beyond the barrel's end.
-                    "children": [{"id": muzzle, "name": "Muzzle", "position": [0, 0.02, 0.34]}]}),
+        # The weapon in the right hand; it drops when the enemy dies.
+        ("hand.R", weapon_part),
     ])
     hits = [clip_asset(n) for n in ("enemy_hit_body", "enemy_hit_head", "enemy_hit_legs")]
     looks = [clip_asset(n) for n in ("enemy_look_around", "enemy_look_back")]
@@ -310,11 +372,7 @@ def enemy(file="templates/enemy.json", **settings):
                 "BodyParts": [ref(bone[b]) for b in BODY_PARTS],
                 "directionObject": ref(eyes), "Weapon": ref(weapon),
                 "FeetAudioSource": ref(feet), "AudioSource": ref(root),
-                # A rifle: single shots with tracers, a magazine of 12 and a reload.
-                "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.25, "RateOfAttack": 0.9,
-                             "InventoryAmmo": 12, "CurrentAmmo": 12, "UseReload": True,
-                             "AttackSpawnPoints": [ref(muzzle)], "AttackAudio": "sounds/shot.wav",
-                             "MuzzleFlash": {"template": "templates/effects/muzzle_flash.json"}}],
+                "Attacks": [attack],
                 "trailMaterial": "effects/tracer.material.json",
                 "DamageAnimations": hits, "FindAnimations": looks,
                 "StateCanvas": ref(state_canvas), "HealthCanvas": ref(health_canvas),
@@ -330,7 +388,7 @@ def enemy(file="templates/enemy.json", **settings):
             {"type": "CapsuleMover", "fields": {"center": [0, 0.9, 0], "height": 1.8, "radius": 0.35}},
             {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 2,
                                                "maxDistance": 40}},
-            {"type": "MannequinRenderer", "fields": {"color": ENEMY_COLOR}}],
+            {"type": "MannequinRenderer", "fields": {"color": list(color)}}],
         "children": bones + [
             {"id": feet, "name": "Feet Audio", "components": [
                 {"type": "SoundSource", "fields": {"playOnEnable": False, "spatialBlend": 1, "minDistance": 1,
@@ -340,7 +398,7 @@ def enemy(file="templates/enemy.json", **settings):
                 world_bar(ids(), "Attack Bar", -6, 80, [0.95, 0.15, 0.1, 1], fill_id=red)]),
             world_canvas(health_canvas, "Health Canvas", [
                 world_bar(ids(), "Health Bar", 0, 80, [0.2, 0.85, 0.3, 1], fill_id=health)]),
-        ]}]})
+        ] + (more[0] if more else [])}]})
 
 
 def build():
@@ -358,3 +416,11 @@ def build():
     # A rifleman that fights from cover: a cover must lie more than 15 units from the player and
     # within its attack radius (sight range x attack percent / 100) of both, so it sees farther.
     enemy("templates/enemy_cover.json", DistanceToSee=40, attackDistancePercent=60, useCovers=True)
+    # Close-quarters variants see less far. The flamethrower closes to 3 units (its flames reach 4.2),
+    # the machete to 1.2 (melee attacks only within the attack radius); the rocketeer fires from 11.9.
+    enemy("templates/enemy_rocket.json", rocket_launcher, (0.3, 0.34, 0.22), DistanceToSee=14,
+          attackDistancePercent=75)
+    enemy("templates/enemy_flame.json", flamethrower, (0.62, 0.36, 0.12), DistanceToSee=10,
+          attackDistancePercent=30)
+    enemy("templates/enemy_melee.json", machete, (0.36, 0.2, 0.4), DistanceToSee=10,
+          attackDistancePercent=12)

@@ -209,8 +209,32 @@ def zone(oid, name, pos, extent, direction):
             "components": [{"type": "SpawnZone", "fields": {"spawnDirection": direction}}]}
 
 
-def demo():
-    """The demo level's objects and settings."""
+# The enemy variants' posts in the south, out of the patrols' sight, each far enough from the others
+# that a player meets one at a time: (template, post, facing). The way there runs south at x = 13.
+ENEMY_KINDS = [("enemy_melee", (30, 0, -22), 270), ("enemy_flame", (44, 0, -40), 270),
+               ("enemy_rocket", (13, 0, -46), 0)]
+
+
+def enemy_kinds():
+    """Posts of the rocket, flamethrower and machete enemies, and the enemies themselves, standing
+    there from the start (level objects rather than spawner entries, so the patrols' spawns stay as
+    they are). Listed after the game manager, whose interface their blips join. Their ids come from
+    a range of their own (from 800), clear of the level's other objects."""
+    ids = Ids()
+    ids.n = 800
+    objects = []
+    for template, (x, y, z), facing in ENEMY_KINDS:
+        name = template.split("_")[1].capitalize()
+        post = ids()
+        objects.append(patrol(post, f"{name} Post", [((x, y, z), 0, "Stop")]))
+        objects.append({"template": f"templates/{template}.json", "position": [x, y, z], "rotation": [0, facing, 0],
+                        "overrides": [{"type": "EnemyController", "fields": {"Behaviour": ref(post)}}]})
+    return objects
+
+
+def demo(with_kinds=True):
+    """The demo level's objects and settings; `with_kinds` adds the enemy variants' posts (the crowd
+    level leaves them out: its soldiers stand where the machete enemy keeps watch)."""
     ids = Ids()
     player_a, player_b = ids(), ids()
     enemy_a, enemy_b = ids(), ids()
@@ -218,6 +242,7 @@ def demo():
     enemy_c = ids()
     map_example = ids()
     surface_assets()
+    kinds = enemy_kinds() if with_kinds else []
     objects = [
         sun(),
         box("Ground", (0, -0.5, 0), (100, 1, 100), GROUND, material="grass"),
@@ -261,6 +286,7 @@ def demo():
                  "currentSpawnMethodIndex": 1, "spawnZone": ref(enemy_c), "movementBehavior": ref(west)}],
             **flow.minimap_fields(map_example)}}]},
         *flow.demo_objects(ids, map_example),
+        *kinds,
     ]
     settings = {"physics": {"gravity": [0, -9.81, 0]},
                 "render": {"ambient": [0.36, 0.38, 0.44, 1], "shadowDistance": 40}}
@@ -285,7 +311,7 @@ def crowd():
     overrides enable them, so every copy is a live character (blip, camera
     rig, noise) that a game manager could make the active one.
     assets/input/crowd.json walks the active soldier in circles among them."""
-    objects, settings = demo()
+    objects, settings = demo(with_kinds=False)
     blocked = []
     for o in objects:
         for c in o.get("components", []):

@@ -287,6 +287,21 @@ def arsenal_effects():
                     blend="Additive"))
 
 
+def enemy_rocket():
+    """An enemy's rocket: the body, a trigger box that explosions and shots find in flight, and its smoke
+    trail (the rocket goes when it explodes)."""
+    smoke = particles("Rocket Smoke", 0, 0.6, 0.3, 0.15, 0.5, (0.75, 0.74, 0.72, 0.7), (0.6, 0.6, 0.6, 0), 20,
+                      gravity=-0.05)["objects"][0]
+    smoke["components"][0]["fields"].update({"emissionRate": 60, "looping": True, "bursts": [], "stopAction": "None"})
+    smoke["position"], smoke["rotation"] = [0, 0, -0.18], [0, 180, 0]
+    write("templates/effects/enemy_rocket.json", {"objects": [{"name": "Rocket", "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.1, 0.1, 0.34], "isTrigger": True}}], "children": [
+        {"name": "Rocket Body", "rotation": [90, 0, 0], "components": [
+            {"type": "MeshRenderer", "fields": {"shape": "Cylinder", "size": [0.08, 0.34, 0.08],
+                                                "color": [0.35, 0.38, 0.3, 1]}}]},
+        smoke]}]})
+
+
 # ---- Launchers, grenades, flame and melee ---------------------------------------------------------
 
 OLIVE = (0.28, 0.32, 0.2, 1)
@@ -418,5 +433,6 @@ def launchers_and_close_weapons():
 def build():
     effects()
     arsenal_effects()
+    enemy_rocket()
     weapons()
     launchers_and_close_weapons()
