@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace P = Halvenmark::Fennick::Platform;
 namespace fs = std::filesystem;
@@ -85,6 +86,14 @@ std::string writeCrowdLevel(const fs::path& root, int count) {
         if (!o.contains("components")) continue;
         for (P::Json& c : o["components"])
             if (c.value("type", "") == "GameManager" && c.contains("fields")) c["fields"]["Enemies"] = P::Json::array();
+    }
+    // Without the level's exit: a walker that reaches it would load the next level mid-run.
+    P::Json& objects = level["objects"];
+    for (auto it = objects.begin(); it != objects.end();) {
+        const bool exit = it->contains("components") &&
+                          std::any_of((*it)["components"].begin(), (*it)["components"].end(),
+                                      [](const P::Json& c) { return c.value("type", "") == "LevelManagerSc"; });
+        it = exit ? objects.erase(it) : it + 1;
     }
     const std::vector<Footprint> blocked = obstacles(level);
     auto free = [&](float x, float z) {
@@ -189,6 +198,14 @@ void runCrowd(benchmark::State& state, bool walking) {
         static_cast<double>(copies.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["rss_mb"] = residentMegabytes();
     state.counters["errors"] = static_cast<double>(runtime->log().count(P::LogLevel::Error));
+    // What went wrong, once per message: a counter alone does not say.
+    std::vector<std::string> seen;
+    for (const P::LogEntry& e : runtime->log().history())
+        if (e.level == P::LogLevel::Error && std::find(seen.begin(), seen.end(), e.message) == seen.end()) {
+            seen.push_back(e.message);
+            std::fprintf(stderr, "%s/%lld error: %s (%s)\n", walking ? "walking" : "standing",
+                         static_cast<long long>(state.range(0)), e.message.c_str(), e.context.c_str());
+        }
 }
 
 void BM_CrowdStanding(benchmark::State& state) { runCrowd(state, false); }

@@ -181,6 +181,10 @@ void Scene::registerComponent(Component& c) {
     if (c.creationIndex_ != 0) return;
     c.creationIndex_ = nextCreationIndex_++;
     components_.push_back(&c);
+    const std::type_index type = typeid(c);
+    auto [slot, added] = typeSlots_.try_emplace(type, byType_.size());
+    if (added) byType_.push_back({type, {}});
+    byType_[slot->second].items.push_back(&c);
     bumpRevision();
     std::uint32_t h = c.type().hooks;
     if (h & HookFrame) frame_.push_back(&c);
@@ -455,6 +459,7 @@ void Scene::releaseDestroyed() {
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&components_, &frame_, &late_, &physics_, &rootMotion_, &ik_, &pendingStart_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    for (TypeList& l : byType_) std::erase_if(l.items, gone);
     bumpRevision();
     // Free destroyed components of surviving objects, then whole destroyed objects.
     for (auto& o : objects_) {

@@ -17,11 +17,14 @@
 #include "platform/routine.hpp"
 #include "platform/scene_object.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace Halvenmark::Fennick::Platform {
@@ -102,17 +105,35 @@ public:
     std::uint64_t componentsRevision() const { return componentsRevision_; }
 
     // ---- Finding ------------------------------------------------------------
+    // The first in creation order: usually found early, so a plain walk.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
             if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) return t;
         return nullptr;
     }
+    // Walks only the components of the types that are a T (one cast per type
+    // present, not one per component): game logic lists types every frame.
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) out.push_back(t);
+        int lists = 0;
+        for (const TypeList& l : byType_) {
+            if (l.items.empty() || !dynamic_cast<T*>(l.items.front())) continue;
+            const std::size_t before = out.size();
+            const bool exact = l.type == typeid(T);
+            for (Component* c : l.items) {
+                if (!usable(*c, includeInactive)) continue;
+                if constexpr (std::is_base_of_v<Component, T>) out.push_back(exact ? static_cast<T*>(c) : dynamic_cast<T*>(c));
+                else out.push_back(dynamic_cast<T*>(c));
+            }
+            if (out.size() > before) ++lists;
+        }
+        // In creation order across types.
+        if (lists > 1)
+            std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
+                return dynamic_cast<const Component*>(a)->creationIndex() < dynamic_cast<const Component*>(b)->creationIndex();
+            });
         return out;
     }
     // Active objects only, in creation order.
@@ -214,6 +235,13 @@ private:
     std::unique_ptr<nlohmann::json> settings_;  // never null
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
+    // The live components by their exact type, each in creation order.
+    struct TypeList {
+        std::type_index type;
+        std::vector<Component*> items;
+    };
+    std::vector<TypeList> byType_;
+    std::unordered_map<std::type_index, std::size_t> typeSlots_;
     std::vector<Component*> frame_, late_, physics_, rootMotion_, ik_;
     std::vector<Component*> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;

@@ -2,7 +2,6 @@
 
 #include "platform/animation_scene/animation_controller.hpp"
 #include "platform/camera.hpp"
-#include "platform/component_type.hpp"
 #include "platform/transform.hpp"
 
 #include <algorithm>
@@ -49,11 +48,8 @@ void AnimationSystem::animate(float deltaTime) {
         if (c->cullingMode != AnimationCulling::AlwaysAnimate) anyCulling = true;
     frustums_.clear();
     if (anyCulling) {
-        // By type rather than by cast: this runs every frame over every component.
-        const ComponentType& cameraType = componentType<Camera>();
-        for (const Component* c : scene_.components())
-            if (&c->type() == &cameraType && c->isActiveAndEnabled())
-                frustums_.push_back(static_cast<const Camera*>(c)->frustumPlanes());
+        for (const Camera* c : scene_.findObjectsOfType<Camera>())
+            if (c->isActiveAndEnabled()) frustums_.push_back(c->frustumPlanes());
     }
     for (const Ref<AnimationController>& ref : running_) {
         AnimationController* c = ref.get();

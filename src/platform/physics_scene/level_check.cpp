@@ -44,13 +44,16 @@ bool checkSettings(const LevelCheckInput& level, LoadContext& ctx) {
 
 // ---- Overlaps ------------------------------------------------------------------------------
 // Pairs of colliders whose bounds overlap, counted over the whole level, and
-// those of them where one side moves (a rigid body or a character's capsule).
+// those of them where one side moves (a rigid body or a character's capsule)
+// and neither is a trigger: a trigger holds no contact data, so a character's
+// own hit volumes around its capsule are not bodies stacked in one place.
 constexpr std::size_t kMaxOverlaps = 1000000;
 constexpr std::size_t kMaxMovingOverlaps = 10000;
 
 struct Box {
     Vec3 min, max;
     bool moving;
+    bool trigger;
     const Collider* collider;
 };
 
@@ -61,7 +64,7 @@ Box orientedBox(const Collider& c, const Vec3& centre, const Vec3& half) {
     const glm::mat3 r = glm::mat3_cast(t.rotation());
     const Vec3 extent = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
     const Vec3 mid = t.transformPoint(centre);
-    return {mid - extent, mid + extent, false, &c};
+    return {mid - extent, mid + extent, false, c.isTrigger, &c};
 }
 
 bool boundsOf(const Collider& c, Box& out) {
@@ -125,7 +128,7 @@ bool checkOverlaps(const LevelCheckInput& level, LoadContext& ctx) {
                 a.min.z > b.max.z || b.min.z > a.max.z)
                 continue;
             ++all;
-            if (a.moving || b.moving) ++moving;
+            if ((a.moving || b.moving) && !a.trigger && !b.trigger) ++moving;
             if (all > kMaxOverlaps)
                 return ctx.fail(level.placeOf(b.collider->object()),
                                 "more than " + std::to_string(kMaxOverlaps) +

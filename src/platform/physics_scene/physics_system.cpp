@@ -370,13 +370,10 @@ void PhysicsSystem::syncCollider(Collider& c) {
     std::uint64_t stamp = t.changeStamp();
     if (stamp == c.syncStamp) return;
     c.syncStamp = stamp;
-    if (auto* mover = dynamic_cast<CapsuleMover*>(&c)) {
-        world_.setMoverPosition(mover->mover_, t.position());
-    } else if (!c.body_) {
-        world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
-    } else if (&c.body_->object() != &c.object()) {
-        world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
-    }
+    // A collider on its body's own object moves with the body (movers have no body).
+    if (c.body_ && &c.body_->object() == &c.object()) return;
+    if (auto* mover = detail::componentAs<CapsuleMover>(&c)) world_.setMoverPosition(mover->mover_, t.position());
+    else world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
 }
 
 void PhysicsSystem::syncBody(RigidBody& b) {

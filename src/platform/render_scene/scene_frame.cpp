@@ -1,7 +1,6 @@
 #include "platform/render_scene/frame_context.hpp"
 
 #include "platform/camera.hpp"
-#include "platform/component_type.hpp"
 #include "platform/field_io.hpp"
 #include "platform/level_checks.hpp"
 #include "platform/render/debug_overlay.hpp"
@@ -169,13 +168,7 @@ void SceneFrameBuilder::build(Scene& scene, RenderFrame& frame, const FrameSetti
         settingsLoad_ = loads;
     }
 
-    // Camera::renderOrder, with a type test cheaper than a cast per component.
-    cameras_.clear();
-    const ComponentType* cameraType = &componentType<Camera>();
-    for (const Component* c : scene.components())
-        if (&c->type() == cameraType && c->isActiveAndEnabled()) cameras_.push_back(static_cast<const Camera*>(c));
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (const Camera* c : cameras_) frame.cameras.push_back(cameraOf(*c, cache_));
+    for (const Camera* c : Camera::renderOrder(scene)) frame.cameras.push_back(cameraOf(*c, cache_));
 
     frame.environment.ambient = settings_.ambient;
     frame.environment.skyZenith = settings_.skyZenith;

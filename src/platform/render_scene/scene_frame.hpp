@@ -139,7 +139,6 @@ public:
 private:
     ResourceCache cache_;
     std::unique_ptr<MaterialCache> materials_;
-    std::vector<const Camera*> cameras_;
     // The level's render settings, read once per scene load.
     const Scene* settingsScene_ = nullptr;
     int settingsLoad_ = -1;

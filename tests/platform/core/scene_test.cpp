@@ -57,6 +57,11 @@ public:
     }
 };
 
+// Two kinds of one base, for finding by a type that several kinds share.
+class Shape : public Component {};
+class Round : public Shape {};
+class Square : public Shape {};
+
 // Destroys its target at once from its start or its per-frame call.
 class ImmediateDestroyer : public Component {
 public:
@@ -171,6 +176,29 @@ TEST_F(SceneTest, OnlyOverriddenHooksAreDispatched) {
     frame();
     frame();
     EXPECT_EQ(f->frames, 2);
+}
+
+// Finding by type lists the components of every kind that is one, in creation
+// order across kinds, without inactive (unless asked) or destroyed ones.
+TEST_F(SceneTest, FindingByTypeKeepsCreationOrderAcrossKinds) {
+    std::vector<Shape*> made;
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 5; ++i) {
+        SceneObject* o = scene->newDetachedObject("shape" + std::to_string(i));
+        made.push_back(i % 3 == 1 ? static_cast<Shape*>(o->addComponent<Square>()) : o->addComponent<Round>());
+        objects.push_back(o);
+    }
+    objects[2]->setActive(false);
+    scene->attach(objects);
+    EXPECT_EQ(scene->findObjectsOfType<Shape>(), (std::vector<Shape*>{made[0], made[1], made[3], made[4]}));
+    EXPECT_EQ(scene->findObjectsOfType<Shape>(true), made);
+    EXPECT_EQ(scene->findObjectsOfType<Square>(),
+              (std::vector<Square*>{static_cast<Square*>(made[1]), static_cast<Square*>(made[4])}));
+    EXPECT_EQ(scene->findObjectOfType<Square>(true), made[1]);
+    scene->destroy(objects[1]);
+    scene->endOfFrame();
+    EXPECT_EQ(scene->findObjectsOfType<Shape>(true), (std::vector<Shape*>{made[0], made[2], made[3], made[4]}));
+    EXPECT_EQ(scene->findObjectsOfType<Square>(), (std::vector<Square*>{static_cast<Square*>(made[4])}));
 }
 
 TEST_F(SceneTest, DestructionIsDeferredAndRefsEmptyAfterwards) {
@@ -434,3 +462,5 @@ TEST(Transform, RepeatedAndUnchangedWritesKeepStampsAndWatchListRight) {
 FENNICK_COMPONENT(Recorder)
 FENNICK_COMPONENT(FrameOnly)
 FENNICK_COMPONENT(Spawner)
+FENNICK_COMPONENT(Round)
+FENNICK_COMPONENT(Square)

@@ -127,6 +127,22 @@ TEST(LevelChecks, SoundLevelsLoadAndUnknownSectionsWarn) {
     EXPECT_TRUE(runtime.log().contains("/settings/weather: unknown settings section \"weather\"", LogLevel::Warning));
 }
 
+// Hit volumes around a character's capsule overlap by design: triggers hold no
+// contact data, so a crowd of them on moving bodies is not a stack.
+TEST(LevelChecks, TriggersOnBodiesAreNoStack) {
+    Json crowd = Json::array();
+    for (int i = 0; i < 150; ++i) {
+        Json volume = box("Volume", {0, 1, 0}, {1, 1, 1}, true);
+        volume["components"][0]["fields"]["isTrigger"] = true;
+        crowd.push_back(volume);
+    }
+    TempAssets assets("fennick-level-checks");
+    assets.write("levels/a.json", level(nullptr, crowd).dump());
+    Runtime runtime(assets.options());
+    auto error = runtime.loadLevel("levels/a.json");
+    EXPECT_FALSE(error) << error->format();
+}
+
 // A file builds at most so many objects, counting those of the templates it
 // copies, and stops as soon as it would build more.
 TEST(LevelChecks, ObjectsOfAFileAreCounted) {
