@@ -59,7 +59,12 @@ bool AIHelper::IsObstacle(const P::Transform& targetPoint, const P::Transform& c
     P::Scene* scene = currentPoint.object().scene();
     if (!scene || length <= 0) return false;
     bool blocked = false;
-    for (const P::RaycastHitInfo& hit : P::Physics::raycastAll(*scene, from, delta, length, sightMask())) {
+    // Every enemy casts two of these a frame: one list serves them all.
+    static thread_local P::RaycastHitList hits;
+    P::Physics::raycastAll(*scene, from, delta, hits, length, sightMask());
+    for (const P::RaycastHitInfo& hit : hits) {
+        // Both answers are in: nothing further along changes them.
+        if (isObstacle) break;
         if (!hit.collider) continue;
         P::SceneObject& root = hit.collider->transform().root().object();
         const Surface* surface = nullptr;

@@ -58,12 +58,9 @@ bool Helper::PassesDamageRays(const P::Collider& collider) {
 
 bool Helper::DamageRaycast(P::Scene& scene, const P::Vec3& origin, const P::Vec3& direction, P::RaycastHitInfo& hit,
                            float maxDistance, int mask) {
-    for (const P::RaycastHitInfo& h : P::Physics::raycastAll(scene, origin, direction, maxDistance, mask)) {
-        if (h.collider && PassesDamageRays(*h.collider)) continue;
-        hit = h;
-        return true;
-    }
-    return false;
+    return P::Physics::raycastNearest(
+        scene, origin, direction, hit, [](const P::Collider* c) { return !c || !PassesDamageRays(*c); }, maxDistance,
+        mask);
 }
 
 void Helper::ChangeLayersRecursively(P::Transform& trans, const std::string& name) {

@@ -7,6 +7,7 @@
 #include "platform/scene.hpp"
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -176,6 +177,16 @@ public:
     static RaycastHitList raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction,
                                      float maxDistance = kInfinity, int mask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::Include);
+    // Fills `out` (cleared first, its storage reused): for rays cast every frame.
+    static std::size_t raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitList& out,
+                                  float maxDistance = kInfinity, int mask = kDefaultRaycastLayers,
+                                  QueryTriggers triggers = QueryTriggers::Include);
+    // The nearest hit that `accept` takes (it is asked nearest first, sees a
+    // null collider for a hit on no collider component, and must not query
+    // physics itself); no list is built.
+    static bool raycastNearest(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit,
+                               const std::function<bool(const Collider*)>& accept, float maxDistance = kInfinity,
+                               int mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Include);
     static bool linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHitInfo& hit,
                          int mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Include);
     static bool sphereCast(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, RaycastHitInfo& hit,

@@ -586,6 +586,38 @@ RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3&
     return out;
 }
 
+namespace {
+// The world's hits of one ray, in storage every per-frame ray reuses.
+const std::vector<RaycastHit>& worldHits(PhysicsSystem& s, const Vec3& origin, const Vec3& direction,
+                                         float maxDistance, int mask, QueryTriggers triggers) {
+    static thread_local std::vector<RaycastHit> hits;
+    s.syncTransforms(bucketsOf(mask, triggers));
+    s.world().rayCastAll({origin, direction}, hits, maxDistance, maskOf(mask), triggers);
+    return hits;
+}
+}  // namespace
+
+std::size_t Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitList& out,
+                                float maxDistance, int mask, QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    out.clear();
+    for (const RaycastHit& h : worldHits(s, origin, direction, maxDistance, mask, triggers))
+        out.push_back(convert(s, h));
+    return out.size();
+}
+
+bool Physics::raycastNearest(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHitInfo& hit,
+                             const std::function<bool(const Collider*)>& accept, float maxDistance, int mask,
+                             QueryTriggers triggers) {
+    PhysicsSystem& s = systemOf(scene);
+    for (const RaycastHit& h : worldHits(s, origin, direction, maxDistance, mask, triggers)) {
+        if (!accept(s.colliderFor(h.userData))) continue;
+        hit = convert(s, h);
+        return true;
+    }
+    return false;
+}
+
 bool Physics::linecast(Scene& scene, const Vec3& from, const Vec3& to, RaycastHitInfo& hit, int mask,
                        QueryTriggers triggers) {
     PhysicsSystem& s = systemOf(scene);
