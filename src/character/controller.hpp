@@ -26,6 +26,7 @@ class UIManager;
 class CameraController;
 class WeaponController;
 class HitMarker;
+class BodyPartCollider;
 
 class Controller : public P::Component {
 public:
@@ -292,6 +293,10 @@ private:
     // Takes damage; records the killer when this hit is the one that kills.
     bool takeDamage(float damage);
     float rigYaw() const;
+    // The body volume on `BodyParts[i]`, looked up again only when the bone
+    // or its volume changed (every frame reads all of them).
+    BodyPartCollider* bodyPartVolume(std::size_t i);
+    std::vector<P::Ref<BodyPartCollider>> bodyPartVolumes_;
 };
 
 }  // namespace Halvenmark::Fennick::Scripts

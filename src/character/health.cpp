@@ -63,12 +63,21 @@ bool Controller::mayBeHurtBy(const Controller& attacker) const {
     return !(CanKillOthers == kOnlyOpponents && MyTeam == attacker.MyTeam && MyTeam != kNoTeam);
 }
 
+BodyPartCollider* Controller::bodyPartVolume(std::size_t i) {
+    const P::Transform* bone = BodyParts[i].get();
+    if (!bone) return nullptr;
+    if (bodyPartVolumes_.size() != BodyParts.size()) bodyPartVolumes_.assign(BodyParts.size(), {});
+    P::Ref<BodyPartCollider>& cached = bodyPartVolumes_[i];
+    if (BodyPartCollider* volume = cached.get(); volume && &volume->object() == &bone->object()) return volume;
+    cached = bone->object().getComponent<BodyPartCollider>();
+    return cached.get();
+}
+
 void Controller::GetDamageInBodyColliders() {
     bool endedEarly = false;  // a melee blow was dealt or refused
     bool passedOver = false;  // a melee contact that did not count this frame
-    for (const P::Ref<P::Transform>& bone : BodyParts) {
-        if (!bone) continue;
-        auto* volume = bone->object().getComponent<BodyPartCollider>();
+    for (std::size_t i = 0; i < BodyParts.size(); ++i) {
+        auto* volume = bodyPartVolume(i);
         if (!volume || !volume->gettingDamage) continue;
         P::SceneObject* attacker = volume->attacking.get();
         auto* enemy = attacker ? attacker->getComponent<EnemyController>() : nullptr;

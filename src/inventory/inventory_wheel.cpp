@@ -10,6 +10,7 @@
 #include "ui/ui_manager.hpp"
 #include "weapons/weapon_controller.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -305,17 +306,19 @@ P::RenderTexture* freeScopeImage(InventoryManager& inventoryManager) {
     constexpr int kScopeImageSize = 1024;
     constexpr int kScopeImageDepth = 24;
     P::AssetDatabase& assets = inventoryManager.runtime().assets();
-    const auto others = inventoryManager.scene()->findObjectsOfType<InventoryManager>(true);
+    // The held images are gathered once: checking every other inventory per
+    // candidate image made loading a crowd cubic.
+    std::vector<const P::RenderTexture*> held;
+    for (const InventoryManager* other : inventoryManager.scene()->findObjectsOfType<InventoryManager>(true))
+        if (other != &inventoryManager && other->ScopeScreenTexture) held.push_back(other->ScopeScreenTexture.get());
+    std::sort(held.begin(), held.end());
     for (int n = 0;; ++n) {
         const std::string key = "generated/scope_" + std::to_string(n) + ".render";
         P::RenderTexture* image = assets.find<P::RenderTexture>(key);
         if (!image) {
             image = assets.add(key, std::make_unique<P::RenderTexture>());
-        } else {
-            bool held = false;
-            for (const InventoryManager* other : others)
-                held = held || (other != &inventoryManager && other->ScopeScreenTexture.get() == image);
-            if (held) continue;
+        } else if (std::binary_search(held.begin(), held.end(), image)) {
+            continue;
         }
         image->width = image->height = kScopeImageSize;
         image->depthBits = kScopeImageDepth;

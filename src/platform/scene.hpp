@@ -65,6 +65,8 @@ public:
     int buildIndex() const { return buildIndex_; }
     void setBuildIndex(int index) { buildIndex_ = index; }
     bool live() const { return live_; }
+    // The scene is being unloaded: systems can skip undoing what goes with them.
+    bool tearingDown() const { return tearingDown_; }
     // The level file's "settings" object (engine systems read their sections).
     const nlohmann::json& settings() const { return *settings_; }
     void setSettings(const nlohmann::json& settings);

@@ -277,7 +277,10 @@ void NavigationSystem::remove(PathAgent& a) {
 
 void NavigationSystem::add(CarvingObstacle& o) {
     if (std::find(obstacles_.begin(), obstacles_.end(), &o) == obstacles_.end()) obstacles_.push_back(&o);
-    o.place(0);
+    // Before the mesh exists nothing can be cut: the bake places every
+    // obstacle where it then stands, with the fields its creator set after
+    // enabling it (cutting at once would mark it as moved and let it go).
+    if (attempted_) o.place(0);
 }
 
 void NavigationSystem::remove(CarvingObstacle& o) {
@@ -399,7 +402,9 @@ bool CarvingObstacle::isCarving() const {
 }
 
 void CarvingObstacle::release() {
-    if (NavigationSystem* s = system(); s && handle_.isSet()) s->world().removeObstacle(handle_);
+    // An unloading level takes its navigation world along: no re-cut of tiles per obstacle.
+    if (NavigationSystem* s = system(); s && handle_.isSet() && !scene()->tearingDown())
+        s->world().removeObstacle(handle_);
     handle_ = {};
 }
 
