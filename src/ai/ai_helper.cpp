@@ -217,9 +217,6 @@ P::Transform* AIHelper::GetCoverPoint(EnemyController& script) {
     const std::span<P::Collider*> A = collidersNear(*scene, script.transform().position(), R, nearEnemy);
     const std::span<P::Collider*> B = collidersNear(*scene, playerAt, R, nearPlayer);
 
-    std::vector<EnemyController*> others;
-    for (EnemyController* e : scene->findObjectsOfType<EnemyController>())
-        if (e != &script && e->currentCover) others.push_back(e);
     std::vector<P::SceneObject*> candidates;
     std::vector<P::Collider*> colliderOf;
     for (P::Collider* c : A) {
@@ -227,11 +224,24 @@ P::Transform* AIHelper::GetCoverPoint(EnemyController& script) {
         P::SceneObject* o = &c->object();
         const bool reachable = std::any_of(B.begin(), B.end(), [&](P::Collider* b) { return b && &b->object() == o; });
         if (!reachable) continue;
-        const bool taken = std::any_of(others.begin(), others.end(),
-                                       [&](EnemyController* e) { return e->currentCover.get() == o; });
-        if (taken) continue;
         candidates.push_back(o);
         colliderOf.push_back(c);
+    }
+    // Covers the other enemies hold are looked up only when there is one to
+    // take: a crowd that finds none does not scan itself per enemy.
+    if (!candidates.empty()) {
+        std::vector<const P::SceneObject*> held;
+        for (EnemyController* e : scene->findObjectsOfType<EnemyController>())
+            if (e != &script && e->currentCover) held.push_back(e->currentCover.get());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (std::find(held.begin(), held.end(), candidates[i]) != held.end()) continue;
+            candidates[kept] = candidates[i];
+            colliderOf[kept] = colliderOf[i];
+            ++kept;
+        }
+        candidates.resize(kept);
+        colliderOf.resize(kept);
     }
     P::SceneObject* cover = FindClosestObject(candidates, script);
     script.currentCover = cover;
