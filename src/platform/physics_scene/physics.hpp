@@ -111,6 +111,9 @@ private:
     void rebucket(Transform& t);
     void syncCollider(Collider& c);
     void syncBody(RigidBody& b);
+    // The same with the transform they sit on already in hand.
+    void syncCollider(Collider& c, const Transform& t);
+    void syncBody(RigidBody& b, const Transform& t);
     void attach(Collider& c, RigidBody& b);
     void detach(Collider& c);
     // The marks of the tags its listeners hear (0: none listens; all: any tag).

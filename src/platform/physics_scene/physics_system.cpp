@@ -358,7 +358,9 @@ void PhysicsSystem::remove(RigidBody& b, bool destroy) {
 
 // ---- Stepping ------------------------------------------------------------------------------
 
-void PhysicsSystem::syncCollider(Collider& c) {
+void PhysicsSystem::syncCollider(Collider& c) { syncCollider(c, c.transform()); }
+
+void PhysicsSystem::syncCollider(Collider& c, const Transform& t) {
     int layer = c.object().layer();
     if (layer != c.syncLayer) {
         world_.setColliderLayer(c.handle_, layer);
@@ -366,7 +368,6 @@ void PhysicsSystem::syncCollider(Collider& c) {
         if (c.syncLayer >= 0) world_.refreshPairs(c.handle_);
         c.syncLayer = layer;
     }
-    const Transform& t = c.transform();
     std::uint64_t stamp = t.changeStamp();
     if (stamp == c.syncStamp) return;
     c.syncStamp = stamp;
@@ -376,8 +377,9 @@ void PhysicsSystem::syncCollider(Collider& c) {
     else world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
 }
 
-void PhysicsSystem::syncBody(RigidBody& b) {
-    const Transform& t = b.transform();
+void PhysicsSystem::syncBody(RigidBody& b) { syncBody(b, b.transform()); }
+
+void PhysicsSystem::syncBody(RigidBody& b, const Transform& t) {
     std::uint64_t stamp = t.changeStamp();
     if (stamp == b.syncStamp) return;
     b.syncStamp = stamp;
@@ -393,15 +395,17 @@ void PhysicsSystem::syncTransforms(std::uint64_t buckets) {
     }
     if (movedScratch_.empty()) return;
     // Bodies first: a collider on a child object is placed relative to its body's new pose.
+    // A record's body and colliders all sit on the transform it was filed under,
+    // so each is handed that transform rather than finding it again through its object.
     for (Transform* t : movedScratch_) {
         // Reading the pose also settles the transform, so its next change queues it again.
         t->changeStamp();
-        if (Mirrored* m = mirroredAt(*t); m && m->body) syncBody(*m->body);
+        if (Mirrored* m = mirroredAt(*t); m && m->body) syncBody(*m->body, *t);
     }
     for (Transform* t : movedScratch_)
         if (Mirrored* m = mirroredAt(*t))
             for (Collider* c : m->colliders)
-                if (c->isActiveAndEnabled()) syncCollider(*c);
+                if (c->isActiveAndEnabled()) syncCollider(*c, *t);
 }
 
 void PhysicsSystem::physicsStep(float fixedDeltaTime) {
