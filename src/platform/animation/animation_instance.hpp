@@ -248,11 +248,6 @@ private:
     std::vector<int> animatedBones_;
     std::vector<unsigned char> animated_;
 
-    // Per-bone blend accumulators, shared by all layers.
-    std::vector<Vec3> posAcc_;
-    std::vector<Quat> rotAcc_;
-    std::vector<float> posW_, rotW_;
-
     Pose pose_;
     WorldPose world_;
     IkRequest ik_;
