@@ -368,6 +368,16 @@ StateInfo AnimationInstance::nextState(int layer) const {
     return info;
 }
 
+int AnimationInstance::currentStateIndex(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[static_cast<std::size_t>(layer)].current.state : -1;
+}
+
+int AnimationInstance::nextStateIndex(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return -1;
+    const Layer& L = layers_[static_cast<std::size_t>(layer)];
+    return L.inTransition ? L.next.state : -1;
+}
+
 bool AnimationInstance::isInTransition(int layer) const {
     return layer >= 0 && layer < layerCount() && layers_[static_cast<std::size_t>(layer)].inTransition;
 }

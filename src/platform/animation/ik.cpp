@@ -164,7 +164,10 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
 
     // Look-at: the body chain shares the body weight, then head, then eyes.
     // Each turn only refreshes the bones on the way to the next one; the
-    // subtree below the first turned bone is brought up to date at the end.
+    // subtree below the first turned bone is left stale and brought up to
+    // date once at the end, after the limbs (which place the chains they
+    // read on the way).
+    int stale = -1;
     if (lookAt_.weight > 0) {
         Vec3 rootForward = world.rootRotation * kForward;
         float maxAngle = 180.0f * (1.0f - lookAt_.clampWeight);
@@ -215,7 +218,7 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         float eyes = lookAt_.weight * lookAt_.eyesWeight;
         turnToward(skeleton.humanBone(HumanBone::LeftEye), eyes);
         turnToward(skeleton.humanBone(HumanBone::RightEye), eyes);
-        if (firstTurned >= 0) updateWorldSubtree(skeleton, local, firstTurned, world);
+        stale = firstTurned;
     }
 
     // Limbs: feet first, then hands (the hands follow whatever the body did).
@@ -229,6 +232,15 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         // Solving reads only the chain upper-lower-end when it is one.
         const int through =
             skeleton.isInSubtree(lower, upper) && skeleton.isInSubtree(end, lower) ? end : -1;
+        // A chain below the stale bone is placed from it; one apart from it is
+        // up to date; anything else waits for no one.
+        const bool underStale = stale >= 0 && through >= 0 && skeleton.isInSubtree(upper, stale);
+        if (underStale) {
+            placePath(skeleton, local, stale, end, world);
+        } else if (stale >= 0 && (through < 0 || skeleton.isInSubtree(stale, upper))) {
+            updateWorldSubtree(skeleton, local, stale, world);
+            stale = -1;
+        }
         if (g.positionWeight > 0) {
             Vec3 root = world.positions[upper], mid = world.positions[lower], tip = world.positions[end];
             Vec3 target = glm::mix(tip, g.position, g.positionWeight);
@@ -246,9 +258,11 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
             setWorldRotation(skeleton, local, world, end, slerp(world.rotations[end], g.rotation, g.rotationWeight),
                              through < 0 ? -1 : end);
         // The limb's chain is placed; what hangs below it (fingers, toes, a
-        // weapon bone) follows once.
-        if (through >= 0) updateWorldSubtree(skeleton, local, g.positionWeight > 0 ? upper : end, world);
+        // weapon bone) follows once, with the stale subtree when inside it.
+        if (through >= 0 && !underStale)
+            updateWorldSubtree(skeleton, local, g.positionWeight > 0 ? upper : end, world);
     }
+    if (stale >= 0) updateWorldSubtree(skeleton, local, stale, world);
 }
 
 // ---- Two-bone solver --------------------------------------------------------
