@@ -32,6 +32,23 @@ Quat nlerpShortest(const Quat& a, Quat b, float f) {
     return glm::normalize(Quat(a.w + (b.w - a.w) * f, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f,
                                a.z + (b.z - a.z) * f));
 }
+
+// One bone's blend accumulator while a layer is evaluated.
+struct BoneBlend {
+    Quat rotation{0, 0, 0, 0};
+    Vec3 position{0};
+    float rotationWeight = 0;
+    float positionWeight = 0;
+};
+
+// Scratch of one layer evaluation at a time, shared by every instance of the
+// thread: a crowd then blends in memory that stays in cache rather than in
+// accumulators of its own, cold by the time each character's turn comes.
+BoneBlend* blendScratch(std::size_t bones) {
+    thread_local std::vector<BoneBlend> scratch;
+    if (scratch.size() < bones) scratch.resize(bones);  // grows once per larger skeleton
+    return scratch.data();
+}
 }  // namespace
 
 struct AnimationInstance::BoundClip {
@@ -155,10 +172,7 @@ bool AnimationInstance::bind(AssetError* error) {
         maxLeaves = std::max(maxLeaves, def.maxLeaves);
     }
     leafScratch_.assign(static_cast<std::size_t>(maxLeaves) * 2, Leaf{});
-    posAcc_.assign(bones, Vec3(0));
-    rotAcc_.assign(bones, Quat(0, 0, 0, 0));
-    posW_.assign(bones, 0.0f);
-    rotW_.assign(bones, 0.0f);
+    blendScratch(bones);
     pose_ = sk.bindPose();
     computeWorldPose(Vec3(0), identityQuat());
     events_.clear();
@@ -352,6 +366,16 @@ StateInfo AnimationInstance::nextState(int layer) const {
     info.speed = stateSpeed(st);
     info.loop = st.loop;
     return info;
+}
+
+int AnimationInstance::currentStateIndex(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[static_cast<std::size_t>(layer)].current.state : -1;
+}
+
+int AnimationInstance::nextStateIndex(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return -1;
+    const Layer& L = layers_[static_cast<std::size_t>(layer)];
+    return L.inTransition ? L.next.state : -1;
 }
 
 bool AnimationInstance::isInTransition(int layer) const {
@@ -679,10 +703,9 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     const bool additive = def.blending == LayerBlending::Additive;
     const float t = L.inTransition ? (L.duration > 0 ? clamp01(L.elapsed / L.duration) : 1.0f) : 0.0f;
 
-    std::fill(posAcc_.begin(), posAcc_.end(), Vec3(0));
-    std::fill(rotAcc_.begin(), rotAcc_.end(), Quat(0, 0, 0, 0));
-    std::fill(posW_.begin(), posW_.end(), 0.0f);
-    std::fill(rotW_.begin(), rotW_.end(), 0.0f);
+    // Only bones some clip moves are accumulated and read.
+    BoneBlend* acc = blendScratch(bind.size());
+    for (int animatedBone : animatedBones_) acc[animatedBone] = BoneBlend{};
     Vec3 rootPos(0);
     Quat rootRot(0, 0, 0, 0);
     float rootW = 0;
@@ -716,14 +739,14 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
                 if (!track.rotations.empty()) {
                     Quat q = track.sampleRotation(lt);
                     if (additive) q = glm::conjugate(track.rotations.front()) * q;
-                    rotAcc_[b] = addWeighted(rotAcc_[b], q, additive ? identityQuat() : bind.rotations[b], w);
-                    rotW_[b] += w;
+                    acc[b].rotation = addWeighted(acc[b].rotation, q, additive ? identityQuat() : bind.rotations[b], w);
+                    acc[b].rotationWeight += w;
                 }
                 if (!track.positions.empty()) {
                     Vec3 p = track.samplePosition(lt);
                     if (additive) p -= track.positions.front();
-                    posAcc_[b] += p * w;
-                    posW_[b] += w;
+                    acc[b].position += p * w;
+                    acc[b].positionWeight += w;
                 }
             }
             if (L.rootChannels) {
@@ -753,11 +776,11 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
         for (int animatedBone : animatedBones_) {
             const auto b = static_cast<std::size_t>(animatedBone);
             if (skip(b)) continue;
-            rotAcc_[b] = addWeighted(rotAcc_[b], L.frozenPose.rotations[b],
-                                     additive ? identityQuat() : bind.rotations[b], frozenW);
-            rotW_[b] += frozenW;
-            posAcc_[b] += L.frozenPose.positions[b] * frozenW;
-            posW_[b] += frozenW;
+            acc[b].rotation = addWeighted(acc[b].rotation, L.frozenPose.rotations[b],
+                                          additive ? identityQuat() : bind.rotations[b], frozenW);
+            acc[b].rotationWeight += frozenW;
+            acc[b].position += L.frozenPose.positions[b] * frozenW;
+            acc[b].positionWeight += frozenW;
         }
         if (L.rootChannels && L.frozenDt > 0) {
             float f = dt / L.frozenDt;
@@ -779,8 +802,8 @@ void AnimationInstance::evaluateLayer(int layer, float dt) {
     for (int animatedBone : animatedBones_) {
         const auto b = static_cast<std::size_t>(animatedBone);
         if (skip(b)) continue;
-        Quat q = finishBlend(rotAcc_[b], rotW_[b], additive ? fillRot : bind.rotations[b]);
-        Vec3 p = posAcc_[b] + (additive ? Vec3(0) : bind.positions[b]) * std::max(0.0f, 1 - posW_[b]);
+        Quat q = finishBlend(acc[b].rotation, acc[b].rotationWeight, additive ? fillRot : bind.rotations[b]);
+        Vec3 p = acc[b].position + (additive ? Vec3(0) : bind.positions[b]) * std::max(0.0f, 1 - acc[b].positionWeight);
         L.output.rotations[b] = q;
         L.output.positions[b] = p;
         if (additive) {

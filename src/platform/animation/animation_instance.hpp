@@ -149,6 +149,9 @@ public:
     int stateIndex(int layer, std::string_view name) const;
     StateInfo currentState(int layer) const;
     StateInfo nextState(int layer) const;  // invalid outside a transition
+    // Only the index of those states (-1: none), for callers that test names or tags.
+    int currentStateIndex(int layer) const;
+    int nextStateIndex(int layer) const;
     bool isInTransition(int layer) const;
     float transitionProgress(int layer) const;  // 0..1, 0 outside a transition
     // Switch at once (play) or blend over `duration` seconds (crossFade). A
@@ -247,11 +250,6 @@ private:
     // keeps its bind pose, so blending skips it (fingers no clip animates).
     std::vector<int> animatedBones_;
     std::vector<unsigned char> animated_;
-
-    // Per-bone blend accumulators, shared by all layers.
-    std::vector<Vec3> posAcc_;
-    std::vector<Quat> rotAcc_;
-    std::vector<float> posW_, rotW_;
 
     Pose pose_;
     WorldPose world_;

@@ -5,6 +5,8 @@
 
 #include "platform/animation/clip.hpp"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,12 +120,22 @@ struct ControllerAsset {
     int findClipSlot(std::string_view name) const;
 
 private:
+    int findParameterByName(std::string_view name) const;
     // Parameters by name: characters look theirs up by name many times a frame.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
+    // Callers pass the same spellings (string literals) every frame: the id
+    // last found for a spelling's address, confirmed against the name itself.
+    struct NameMemo {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int id = -1;
+    };
+    static constexpr std::size_t kParameterMemoSize = 64;  // a power of two
+    mutable std::array<NameMemo, kParameterMemoSize> parameterMemo_{};
 };
 
 }  // namespace Halvenmark::Fennick::Platform

@@ -1,5 +1,7 @@
 #include "platform/animation/ik.hpp"
 
+#include <algorithm>
+
 namespace Halvenmark::Fennick::Platform {
 
 namespace {
@@ -33,12 +35,41 @@ Quat alignFrames(const Vec3& a1, const Vec3& b1, const Vec3& a2, const Vec3& b2)
     return glm::normalize(glm::quat_cast(m2 * glm::transpose(m1)));
 }
 
-// Gives `bone` the world rotation `world` and refreshes the world pose below it.
-void setWorldRotation(const Skeleton& skeleton, Pose& local, WorldPose& pose, int bone, const Quat& world) {
+// Places one bone from its parent's world transform and its local one.
+void placeBone(const Skeleton& skeleton, const Pose& local, int bone, WorldPose& world) {
+    int p = skeleton.parent(bone);
+    const Vec3& pp = p < 0 ? world.rootPosition : world.positions[p];
+    const Quat& pr = p < 0 ? world.rootRotation : world.rotations[p];
+    world.positions[bone] = pp + pr * local.positions[bone];
+    world.rotations[bone] = glm::normalize(pr * local.rotations[bone]);
+}
+
+// Refreshes the bones from `top` down to `bone`, a bone of its subtree,
+// parents first (a path too long for the buffer: the whole subtree).
+void placePath(const Skeleton& skeleton, const Pose& local, int top, int bone, WorldPose& world) {
+    constexpr int kMaxPath = 64;
+    int path[kMaxPath];
+    int n = 0;
+    for (int b = bone; b >= 0 && n < kMaxPath; b = skeleton.parent(b)) {
+        path[n++] = b;
+        if (b == top) {
+            for (int i = n - 1; i >= 0; --i) placeBone(skeleton, local, path[i], world);
+            return;
+        }
+    }
+    updateWorldSubtree(skeleton, local, top, world);
+}
+
+// Gives `bone` the world rotation `world` and refreshes the bones from it
+// down to `through` (a bone of its subtree), leaving the rest of the subtree
+// for the caller to bring up to date once; -1 refreshes the whole subtree.
+void setWorldRotation(const Skeleton& skeleton, Pose& local, WorldPose& pose, int bone, const Quat& world,
+                      int through) {
     int p = skeleton.parent(bone);
     Quat parentRot = p < 0 ? pose.rootRotation : pose.rotations[p];
     local.rotations[bone] = glm::normalize(glm::conjugate(parentRot) * world);
-    updateWorldSubtree(skeleton, local, bone, pose);
+    if (through < 0) updateWorldSubtree(skeleton, local, bone, pose);
+    else placePath(skeleton, local, bone, through, pose);
 }
 
 Quat partial(const Quat& q, float f) { return slerp(identityQuat(), q, f); }
@@ -102,12 +133,23 @@ void IkRequest::begin(const Skeleton& skeleton, const WorldPose& animated) {
 }
 
 void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) const {
-    // Bone local rotations.
+    // Bone local rotations, then one parent-first pass over the bones below
+    // any of them (the same world pose as refreshing each subtree in turn:
+    // a bone's world transform depends only on its parent's and its own).
     if (anyBoneRotation_) {
-        for (std::size_t b = 0; b < boneRotationSet_.size(); ++b) {
+        const std::size_t n = boneRotationSet_.size();
+        std::size_t first = n;
+        for (std::size_t b = 0; b < n; ++b) {
             if (!boneRotationSet_[b]) continue;
             local.rotations[b] = boneRotations_[b];
-            updateWorldSubtree(skeleton, local, static_cast<int>(b), world);
+            first = std::min(first, b);
+        }
+        stale_.assign(n, 0);
+        for (std::size_t b = first; b < n; ++b) {
+            const int p = skeleton.parent(static_cast<int>(b));
+            if (!boneRotationSet_[b] && (p < 0 || !stale_[static_cast<std::size_t>(p)])) continue;
+            stale_[b] = 1;
+            placeBone(skeleton, local, static_cast<int>(b), world);
         }
     }
 
@@ -122,7 +164,10 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
 
     // Look-at: the body chain shares the body weight, then head, then eyes.
     // Each turn only refreshes the bones on the way to the next one; the
-    // subtree below the first turned bone is brought up to date at the end.
+    // subtree below the first turned bone is left stale and brought up to
+    // date once at the end, after the limbs (which place the chains they
+    // read on the way).
+    int stale = -1;
     if (lookAt_.weight > 0) {
         Vec3 rootForward = world.rootRotation * kForward;
         float maxAngle = 180.0f * (1.0f - lookAt_.clampWeight);
@@ -173,7 +218,7 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         float eyes = lookAt_.weight * lookAt_.eyesWeight;
         turnToward(skeleton.humanBone(HumanBone::LeftEye), eyes);
         turnToward(skeleton.humanBone(HumanBone::RightEye), eyes);
-        if (firstTurned >= 0) updateWorldSubtree(skeleton, local, firstTurned, world);
+        stale = firstTurned;
     }
 
     // Limbs: feet first, then hands (the hands follow whatever the body did).
@@ -184,6 +229,18 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
         int lower = skeleton.humanBone(kLimbs[i].lower);
         int end = skeleton.humanBone(kLimbs[i].end);
         if (upper < 0 || lower < 0 || end < 0) continue;
+        // Solving reads only the chain upper-lower-end when it is one.
+        const int through =
+            skeleton.isInSubtree(lower, upper) && skeleton.isInSubtree(end, lower) ? end : -1;
+        // A chain below the stale bone is placed from it; one apart from it is
+        // up to date; anything else waits for no one.
+        const bool underStale = stale >= 0 && through >= 0 && skeleton.isInSubtree(upper, stale);
+        if (underStale) {
+            placePath(skeleton, local, stale, end, world);
+        } else if (stale >= 0 && (through < 0 || skeleton.isInSubtree(stale, upper))) {
+            updateWorldSubtree(skeleton, local, stale, world);
+            stale = -1;
+        }
         if (g.positionWeight > 0) {
             Vec3 root = world.positions[upper], mid = world.positions[lower], tip = world.positions[end];
             Vec3 target = glm::mix(tip, g.position, g.positionWeight);
@@ -191,15 +248,21 @@ void IkRequest::apply(const Skeleton& skeleton, Pose& local, WorldPose& world) c
             Vec3 pole = glm::mix(mid, h.position, h.weight);
             TwoBoneResult r = solveTwoBone(root, mid, tip, target, pole);
             Quat upperTurn = alignFrames(mid - root, tip - root, r.mid - root, r.end - root);
-            setWorldRotation(skeleton, local, world, upper, upperTurn * world.rotations[upper]);
+            setWorldRotation(skeleton, local, world, upper, upperTurn * world.rotations[upper], through);
             Vec3 curTip = world.positions[end];
             Vec3 curMid = world.positions[lower];
             Quat lowerTurn = fromToRotation(curTip - curMid, r.end - curMid);
-            setWorldRotation(skeleton, local, world, lower, lowerTurn * world.rotations[lower]);
+            setWorldRotation(skeleton, local, world, lower, lowerTurn * world.rotations[lower], through);
         }
         if (g.rotationWeight > 0)
-            setWorldRotation(skeleton, local, world, end, slerp(world.rotations[end], g.rotation, g.rotationWeight));
+            setWorldRotation(skeleton, local, world, end, slerp(world.rotations[end], g.rotation, g.rotationWeight),
+                             through < 0 ? -1 : end);
+        // The limb's chain is placed; what hangs below it (fingers, toes, a
+        // weapon bone) follows once, with the stale subtree when inside it.
+        if (through >= 0 && !underStale)
+            updateWorldSubtree(skeleton, local, g.positionWeight > 0 ? upper : end, world);
     }
+    if (stale >= 0) updateWorldSubtree(skeleton, local, stale, world);
 }
 
 // ---- Two-bone solver --------------------------------------------------------

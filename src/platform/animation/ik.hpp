@@ -90,6 +90,7 @@ private:
     bool anyBoneRotation_ = false;
     const Skeleton* lookSkeleton_ = nullptr;
     std::vector<Vec3> lookForward_;
+    mutable std::vector<unsigned char> stale_;  // apply's scratch: bones whose world pose it refreshes
 };
 
 // ---- Two-bone solver --------------------------------------------------------

@@ -603,6 +603,18 @@ int LayerDef::findState(std::string_view stateName) const {
     return -1;
 }
 int ControllerAsset::findParameter(std::string_view n) const {
+    constexpr unsigned kAlignmentBits = 3;  // literals start at small alignments; spread by the bits above
+    NameMemo& memo = parameterMemo_[((reinterpret_cast<std::uintptr_t>(n.data()) >> kAlignmentBits) ^ n.size()) &
+                                    (kParameterMemoSize - 1)];
+    if (memo.data == n.data() && memo.size == n.size() && memo.id >= 0 &&
+        static_cast<std::size_t>(memo.id) < parameters.size() && parameters[static_cast<std::size_t>(memo.id)].name == n)
+        return memo.id;
+    const int id = findParameterByName(n);
+    if (id >= 0) memo = {n.data(), n.size(), id};
+    return id;
+}
+
+int ControllerAsset::findParameterByName(std::string_view n) const {
     if (parameterIndex_.size() != parameters.size()) {
         // Built while loading (parameters are added one by one), then kept.
         parameterIndex_.clear();

@@ -324,14 +324,24 @@ bool AnimationController::isInTransition(int layer) {
     return i && i->isInTransition(layer);
 }
 
+// Names and tags are compared without building the full state info (a blend
+// tree's length is not needed for them).
 bool AnimationController::isPlaying(int layer, std::string_view state) {
     AnimationInstance* i = instance();
-    return i && (i->currentState(layer).is(state) || i->nextState(layer).is(state));
+    if (!i) return false;
+    const auto named = [&](int s) {
+        return s >= 0 && i->controller().layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(s)].name == state;
+    };
+    return named(i->currentStateIndex(layer)) || named(i->nextStateIndex(layer));
 }
 
 bool AnimationController::isPlayingTag(int layer, std::string_view tag) {
     AnimationInstance* i = instance();
-    return i && (i->currentState(layer).hasTag(tag) || i->nextState(layer).hasTag(tag));
+    if (!i) return false;
+    const auto tagged = [&](int s) {
+        return s >= 0 && i->controller().layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(s)].tag == tag;
+    };
+    return tagged(i->currentStateIndex(layer)) || tagged(i->nextStateIndex(layer));
 }
 
 bool AnimationController::play(std::string_view state, int layer, std::optional<float> normalizedTime) {
