@@ -100,6 +100,7 @@ struct ColliderRecord {
     int queryTree = -1;
     btDbvtNode* markLeaf = nullptr;  // in the mark tree of its (lowest) mark, hearing, kind and motion
     int markTree = -1;
+    btDbvtVolume queryVolume, markVolume;  // of the two leaves
 
     // What decides about its trigger pairs changed this many times.
     std::uint32_t pairVersion = 0;

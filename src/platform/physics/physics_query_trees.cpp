@@ -40,10 +40,11 @@ bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds) {
 namespace {
 
 // Keeps one leaf of a collider in `tree` (null: in none); `at` names the tree
-// it is in. True when the leaf came, went or changed.
+// it is in and `volume` keeps a copy of the leaf's, read without a visit to
+// the node. True when the leaf came, went or changed.
 template <class TreeAt>
-bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, int tree, const btDbvtVolume* bounds,
-               std::uint32_t index) {
+bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, btDbvtVolume& volume, int tree,
+               const btDbvtVolume* bounds, std::uint32_t index) {
     bool changed = false;
     if (leaf && (at != tree || !bounds)) {
         treeAt(at).remove(leaf);
@@ -58,10 +59,12 @@ bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, int tree, const btDb
     if (!leaf) {
         leaf = t.insert(grown, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
         at = tree;
+        volume = grown;
         return true;
     }
-    if (!leaf->volume.Contain(*bounds) || loose(leaf->volume, *bounds)) {
+    if (!volume.Contain(*bounds) || loose(volume, *bounds)) {
         t.update(leaf, grown);
+        volume = grown;
         return true;
     }
     return changed;
@@ -97,7 +100,7 @@ void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     placeQueryLeaf(c, -1, nullptr, index);
     if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, -1, nullptr, index))
+                  c.markTree, c.markVolume, -1, nullptr, index))
         markLeafMoved(index);
 }
 
@@ -112,7 +115,7 @@ void PhysicsWorld::Impl::placeQueryLeaf(ColliderRecord& c, int tree, const btDbv
                                         std::uint32_t index) {
     const int was = c.queryTree;
     placeLeaf([&](int i) -> btDbvt& { return queryTrees[static_cast<std::size_t>(i)]; }, c.queryLeaf, c.queryTree,
-              tree, bounds, index);
+              c.queryVolume, tree, bounds, index);
     if (was >= 0 && !queryTrees[static_cast<std::size_t>(was)].m_root) queryTreesInUse &= ~(std::uint64_t(1) << was);
     if (c.queryTree >= 0) queryTreesInUse |= std::uint64_t(1) << c.queryTree;
 }
@@ -129,7 +132,7 @@ void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
     placeQueryLeaf(c, treeOf(c), &bounds, index);
     if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, markTreeFor(c), &bounds, index))
+                  c.markTree, c.markVolume, markTreeFor(c), &bounds, index))
         markLeafMoved(index);
 }
 
@@ -539,6 +542,8 @@ void PhysicsWorld::Impl::convexSweep(const btConvexShape& shape, const Vec3& fro
         if (sink.m_closestHitFraction <= 0 || !sink.wants(index)) return;  // nothing can come nearer, or unwanted
         const ColliderRecord& c = colliders.items[index];
         btCollisionObject* o = c.standalone ? c.object.get() : bodies.items[c.body].rigid.get();
+        // A trigger on a body follows it here: syncBodyTriggers leaves its object behind.
+        if (c.standalone && c.body != kNone) o->setWorldTransform(colliderWorldTransform(c));
         sink.current = index;
         if (half >= 0) {
             float at = 0;
