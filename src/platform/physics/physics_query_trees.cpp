@@ -25,14 +25,17 @@ using namespace PhysicsDetail;
 namespace {
 
 constexpr float kQueryMargin = 0.1f;
+// Mark leaves only find trigger candidates, each tested exactly: grown more,
+// a walking crowd's leaves are put back (and look for their pairs) less often.
+constexpr float kMarkMargin = 0.3f;
 // One rebalancing pass per step for this many leaves of a tree.
 constexpr int kRebalanceShare = 64;
 
 int treeOf(const ColliderRecord& c) { return c.layer * 2 + (c.trigger ? 1 : 0); }
 
 // A leaf much larger than the bounds it holds is tightened.
-bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds) {
-    return (leaf.Lengths() - bounds.Lengths()).length2() > 16 * kQueryMargin * kQueryMargin;
+bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds, float margin) {
+    return (leaf.Lengths() - bounds.Lengths()).length2() > 16 * margin * margin;
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ namespace {
 // the node. True when the leaf came, went or changed.
 template <class TreeAt>
 bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, btDbvtVolume& volume, int tree,
-               const btDbvtVolume* bounds, std::uint32_t index) {
+               const btDbvtVolume* bounds, float margin, std::uint32_t index) {
     bool changed = false;
     if (leaf && (at != tree || !bounds)) {
         treeAt(at).remove(leaf);
@@ -55,14 +58,14 @@ bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, btDbvtVolume& volume
     if (!bounds) return changed;
     btDbvt& t = treeAt(tree);
     btDbvtVolume grown = *bounds;
-    grown.Expand(btVector3(kQueryMargin, kQueryMargin, kQueryMargin));
+    grown.Expand(btVector3(margin, margin, margin));
     if (!leaf) {
         leaf = t.insert(grown, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
         at = tree;
         volume = grown;
         return true;
     }
-    if (!volume.Contain(*bounds) || loose(volume, *bounds)) {
+    if (!volume.Contain(*bounds) || loose(volume, *bounds, margin)) {
         t.update(leaf, grown);
         volume = grown;
         return true;
@@ -100,7 +103,7 @@ void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     placeQueryLeaf(c, -1, nullptr, index);
     if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, c.markVolume, -1, nullptr, index))
+                  c.markTree, c.markVolume, -1, nullptr, kMarkMargin, index))
         markLeafMoved(index);
 }
 
@@ -115,7 +118,7 @@ void PhysicsWorld::Impl::placeQueryLeaf(ColliderRecord& c, int tree, const btDbv
                                         std::uint32_t index) {
     const int was = c.queryTree;
     placeLeaf([&](int i) -> btDbvt& { return queryTrees[static_cast<std::size_t>(i)]; }, c.queryLeaf, c.queryTree,
-              c.queryVolume, tree, bounds, index);
+              c.queryVolume, tree, bounds, kQueryMargin, index);
     if (was >= 0 && !queryTrees[static_cast<std::size_t>(was)].m_root) queryTreesInUse &= ~(std::uint64_t(1) << was);
     if (c.queryTree >= 0) queryTreesInUse |= std::uint64_t(1) << c.queryTree;
 }
@@ -132,7 +135,7 @@ void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
     placeQueryLeaf(c, treeOf(c), &bounds, index);
     if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, c.markVolume, markTreeFor(c), &bounds, index))
+                  c.markTree, c.markVolume, markTreeFor(c), &bounds, kMarkMargin, index))
         markLeafMoved(index);
 }
 
