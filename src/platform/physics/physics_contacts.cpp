@@ -3,12 +3,13 @@
 // Solid pairs are Bullet's: its broadphase filter keeps it from building
 // pairs no rule could use, and after each step the touching pairs read from
 // its contact manifolds are checked again. Triggers stay out of its world:
-// after each step the trees of colliders by mark are walked against each
-// other where some collider in one hears the other's mark (a hit volume that
-// hears fire meets the few fire volumes, not the crowd around it). Whether a
-// pair matters is asked once while the two stay near each other. Both lists,
-// in pair order, are compared with the previous step's to give enter / stay
-// / exit.
+// colliders sit in trees by mark, hearing, kind and motion, and the leaves of
+// trees where one hears the other's mark overlap in candidate pairs (a hit
+// volume that hears fire meets the few fire volumes, not the crowd around
+// it). Candidates are kept from step to step; only leaves that came, went or
+// changed look for theirs again. Whether a pair matters is asked once while
+// the two stay near each other. Both lists, in pair order, are compared with
+// the previous step's to give enter / stay / exit.
 
 #include "platform/physics/physics_internal.hpp"
 
