@@ -222,15 +222,10 @@ void PhysicsWorld::Impl::reshapeCollider(std::uint32_t index) {
 }
 
 void PhysicsWorld::Impl::syncBodyTriggers(std::uint32_t bodyIndex) {
-    for (ColliderHandle h : bodies.items[bodyIndex].colliders) {
-        ColliderRecord* c = colliders.get(h);
-        if (!c) continue;
-        if (c->standalone) {
-            c->object->setWorldTransform(colliderWorldTransform(*c));
-            if (c->inWorld) refreshBounds(c->object.get());
-        }
-        refreshQueryLeaf(h.index);
-    }
+    // The standalone colliders of a body are triggers, out of Bullet's world:
+    // nothing reads their objects' poses but a sweep, which sets them first.
+    for (ColliderHandle h : bodies.items[bodyIndex].colliders)
+        if (colliders.get(h)) refreshQueryLeaf(h.index);
 }
 
 std::uint32_t PhysicsWorld::Impl::resolveCollider(const btCollisionObject* object, int childIndex) const {

@@ -3,12 +3,13 @@
 // Solid pairs are Bullet's: its broadphase filter keeps it from building
 // pairs no rule could use, and after each step the touching pairs read from
 // its contact manifolds are checked again. Triggers stay out of its world:
-// after each step the trees of colliders by mark are walked against each
-// other where some collider in one hears the other's mark (a hit volume that
-// hears fire meets the few fire volumes, not the crowd around it). Whether a
-// pair matters is asked once while the two stay near each other. Both lists,
-// in pair order, are compared with the previous step's to give enter / stay
-// / exit.
+// colliders sit in trees by mark, hearing, kind and motion, and the leaves of
+// trees where one hears the other's mark overlap in candidate pairs (a hit
+// volume that hears fire meets the few fire volumes, not the crowd around
+// it). Candidates are kept from step to step; only leaves that came, went or
+// changed look for theirs again. Whether a pair matters is asked once while
+// the two stay near each other. Both lists, in pair order, are compared with
+// the previous step's to give enter / stay / exit.
 
 #include "platform/physics/physics_internal.hpp"
 
@@ -102,17 +103,57 @@ constexpr float kKeepTouching = 0.02f;
 }  // namespace
 
 namespace {
-// Calls visit(a, b) for each two leaves whose volumes meet, of one tree or of two.
-template <class Visit>
-struct LeafPairVisitor : btDbvt::ICollide {
-    Visit& visit;
-    explicit LeafPairVisitor(Visit& v) : visit(v) {}
-    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
-        visit(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(a->data)),
-              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(b->data)));
-    }
-};
+bool candidateLess(const PhysicsWorld::Impl::TriggerCandidate& x, const PhysicsWorld::Impl::TriggerCandidate& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+}
 }  // namespace
+
+bool PhysicsWorld::Impl::markTreesMeet(std::size_t a, std::size_t b) const {
+    const MarkTreeKey& x = markTrees[a]->key;
+    const MarkTreeKey& y = markTrees[b]->key;
+    if ((!x.trigger && !y.trigger) || (!x.moves && !y.moves)) return false;
+    return ((x.hears >> y.mark) & 1) || ((y.hears >> x.mark) & 1);
+}
+
+void PhysicsWorld::Impl::refreshTriggerCandidates() {
+    if (markMoved.empty()) return;
+    if (markMovedAt.size() < colliders.items.size()) markMovedAt.resize(colliders.items.size(), 0);
+    std::erase_if(triggerCandidates,
+                  [&](const TriggerCandidate& p) { return markMovedAt[p.a] != 0 || markMovedAt[p.b] != 0; });
+    newCandidates.clear();
+    for (std::size_t n = 0; n < markMoved.size(); ++n) {
+        const std::uint32_t i = markMoved[n];
+        const ColliderRecord& c = colliders.items[i];
+        if (!c.markLeaf) continue;
+        const auto t = static_cast<std::size_t>(c.markTree);
+        for (std::size_t u = 0; u < markTrees.size(); ++u) {
+            const btDbvt& tree = markTrees[u]->tree;
+            if (!tree.m_root || !markTreesMeet(t, u)) continue;
+            auto found = [&](std::uint32_t k) {
+                if (k == i) return;
+                if (markMovedAt[k] != 0 && markMovedAt[k] - 1 < n) return;  // it found this one already
+                TriggerCandidate p;
+                const bool first = t < u || (t == u && i < k);
+                p.a = first ? i : k;
+                p.b = first ? k : i;
+                const MarkTreeKey& ka = markTrees[first ? t : u]->key;
+                const MarkTreeKey& kb = markTrees[first ? u : t]->key;
+                p.aHears = (ka.hears >> kb.mark) & 1;
+                p.bHears = (kb.hears >> ka.mark) & 1;
+                newCandidates.push_back(p);
+            };
+            LeafVisitor<decltype(found)> visitor(found);
+            tree.collideTVNoStackAlloc(tree.m_root, c.markLeaf->volume, queryStack, visitor);
+        }
+    }
+    for (std::uint32_t i : markMoved) markMovedAt[i] = 0;
+    markMoved.clear();
+    std::sort(newCandidates.begin(), newCandidates.end(), candidateLess);
+    const std::size_t kept = triggerCandidates.size();
+    triggerCandidates.insert(triggerCandidates.end(), newCandidates.begin(), newCandidates.end());
+    std::inplace_merge(triggerCandidates.begin(), triggerCandidates.begin() + static_cast<std::ptrdiff_t>(kept),
+                       triggerCandidates.end(), candidateLess);
+}
 
 void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
     out.clear();
@@ -123,15 +164,12 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
                                    });
         return it != pairs.end() && it->seqA == seqA && it->seqB == seqB && it->trigger;
     };
-    auto listener = [](const ColliderRecord& c) { return c.alive && c.hears && c.markLeaf; };
-    // The marks the listeners in each tree hear: which trees meet which.
-    std::array<std::uint64_t, 64> heardFrom{};
-    for (const ColliderRecord& c : colliders.items)
-        if (listener(c)) heardFrom[static_cast<std::size_t>(c.markTree)] |= c.hears;
 
     // Asked once while the two stay near each other, as the broadphase asks about solid pairs.
-    auto interested = [&](ColliderRecord& l, const ColliderRecord& x) {
+    auto interested = [&](std::uint32_t i, const ColliderRecord& x) {
+        ColliderRecord& l = colliders.items[i];
         if (!triggerInterest) return true;
+        if (l.answersNext.empty()) answering.push_back(i);
         for (const ColliderRecord::Answer& a : l.answers)
             if (a.other == x.sequence && a.otherVersion == x.pairVersion) {
                 l.answersNext.push_back(a);
@@ -141,17 +179,17 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
         l.answersNext.push_back({x.sequence, x.pairVersion, heard});
         return heard;
     };
-    // Listener i meets collider j.
+    // Listener i meets collider j, whose (lowest) mark it hears. The two
+    // trees walked hold a trigger and something that moves, so the pair
+    // qualifies unless the two share a body (or j has no marks at all).
     auto report = [&](std::uint32_t i, std::uint32_t j) {
-        ColliderRecord& l = colliders.items[i];
+        const ColliderRecord& l = colliders.items[i];
         const ColliderRecord& x = colliders.items[j];
-        if (!listener(l) || !((l.hears >> x.markTree) & 1)) return;
-        if (!l.trigger && !x.trigger) return;  // solid pairs are Bullet's
         // Each hears the other: the one created first reports the pair.
         if ((x.hears & l.marks) && x.sequence < l.sequence) return;
-        bool trigger = false;
-        if (!pairQualifies(i, j, trigger) || !trigger) return;
-        if (!interested(l, x)) return;
+        if (l.body != kNone && l.body == x.body) return;
+        if (!(l.hears & x.marks) && !(x.hears & l.marks)) return;
+        if (!interested(i, x)) return;
         const bool first = l.sequence < x.sequence;
         const std::uint32_t a = first ? i : j, b = first ? j : i;
         const ColliderRecord& ca = colliders.items[a];
@@ -170,25 +208,20 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
         p.firstPoint = static_cast<std::uint32_t>(points.size());
         out.push_back(p);
     };
-    auto meet = [&](std::uint32_t u, std::uint32_t v) {
-        report(u, v);
-        report(v, u);
-    };
-    // One walk over each two trees (or a tree and itself) where someone
-    // listens, rather than one walk from the top per listener.
-    LeafPairVisitor<decltype(meet)> visitor(meet);
-    for (std::uint64_t outer = markTreesInUse; outer; outer &= outer - 1) {
-        const auto t = static_cast<std::size_t>(std::countr_zero(outer));
-        for (std::uint64_t inner = outer; inner; inner &= inner - 1) {
-            const auto u = static_cast<std::size_t>(std::countr_zero(inner));
-            if (!((heardFrom[t] >> u) & 1) && !((heardFrom[u] >> t) & 1)) continue;
-            markTrees[t].collideTTpersistentStack(markTrees[t].m_root, markTrees[u].m_root, visitor);
-        }
+    refreshTriggerCandidates();
+    for (const TriggerCandidate& p : triggerCandidates) {
+        if (p.aHears) report(p.a, p.b);
+        if (p.bHears) report(p.b, p.a);
     }
-    for (ColliderRecord& c : colliders.items) {
+    // The answers of this step are kept for the next; those not asked again go.
+    for (std::uint32_t i : answered) colliders.items[i].answers.clear();
+    for (std::uint32_t i : answering) {
+        ColliderRecord& c = colliders.items[i];
         c.answers.swap(c.answersNext);
         c.answersNext.clear();
     }
+    answered.swap(answering);
+    answering.clear();
     std::sort(out.begin(), out.end(), pairLess);
 }
 

@@ -98,8 +98,9 @@ struct ColliderRecord {
 
     btDbvtNode* queryLeaf = nullptr;  // in the query tree of its layer and kind
     int queryTree = -1;
-    btDbvtNode* markLeaf = nullptr;  // in the tree of its (lowest) mark, where listeners look
+    btDbvtNode* markLeaf = nullptr;  // in the mark tree of its (lowest) mark, hearing, kind and motion
     int markTree = -1;
+    btDbvtVolume queryVolume, markVolume;  // of the two leaves
 
     // What decides about its trigger pairs changed this many times.
     std::uint32_t pairVersion = 0;
@@ -248,12 +249,49 @@ struct PhysicsWorld::Impl {
     std::array<btDbvt, kQueryTrees> queryTrees;
     std::uint64_t queryTreesInUse = 0;
     mutable btAlignedObjectArray<const btDbvtNode*> queryStack;
-    // The same colliders by the bit of their marks: a trigger listener looks
-    // for what it hears among the colliders that carry those marks only.
-    std::array<btDbvt, 64> markTrees;
-    std::uint64_t markTreesInUse = 0;
+    // The same colliders by what they are and what they hear: one tree for
+    // each (lowest) mark, hearing, kind and whether they move. Two trees are
+    // walked against each other only where one hears the other's mark, a
+    // trigger is among them and something in them moves: a crowd's hit
+    // volumes, which hear fire and melee only, are never walked against each
+    // other, and the ground, which stands still, never meets the level's
+    // other static colliders nor mixes with small moving ones in one tree
+    // (its volume would then cover every node above it).
+    struct MarkTreeKey {
+        int mark = 0;
+        std::uint64_t hears = 0;
+        bool trigger = false;
+        bool moves = false;
+        bool operator==(const MarkTreeKey&) const = default;
+    };
+    struct MarkTree {
+        explicit MarkTree(const MarkTreeKey& k) : key(k) {}
+        MarkTreeKey key;
+        btDbvt tree;
+    };
+    std::vector<std::unique_ptr<MarkTree>> markTrees;  // never shrinks: colliders keep indices into it
+    int markTreeFor(const PhysicsDetail::ColliderRecord& c);
+    // Whether the colliders of two mark trees can form trigger pairs: one
+    // hears the other's mark, a trigger is among them and something moves.
+    bool markTreesMeet(std::size_t a, std::size_t b) const;
+    // The leaves of trees that meet whose volumes overlap, first the one of
+    // the lower tree, in order of the first then the second collider. Kept
+    // from step to step: only leaves that came, went or changed since the
+    // last step look for theirs again, so a crowd standing still costs no
+    // walk of its trees.
+    struct TriggerCandidate {
+        std::uint32_t a, b;
+        bool aHears, bHears;  // the first hears the second's mark; the other way round
+    };
+    std::vector<TriggerCandidate> triggerCandidates, newCandidates;
+    std::vector<std::uint32_t> markMoved;    // colliders whose mark leaf came, went or changed since the last step
+    std::vector<std::uint32_t> markMovedAt;  // per collider: its place in markMoved plus one, 0 when not there
+    void markLeafMoved(std::uint32_t collider);
+    void refreshTriggerCandidates();
     // Trigger pairs are found here, not by Bullet (triggers stay out of its world).
     void findTriggerPairs(std::vector<PhysicsDetail::PairState>& out);
+    // Listeners that kept answers after the last step, and those asking in this one.
+    std::vector<std::uint32_t> answered, answering;
     bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const;
     // Its pairs are asked about again (it or what decides about it changed).
     void forgetAnswers(std::uint32_t collider) {
@@ -308,6 +346,7 @@ struct PhysicsWorld::Impl {
     // Puts the collider's leaf where its state says: in its tree with its
     // current bounds while it takes part in the world, out of every tree otherwise.
     void refreshQueryLeaf(std::uint32_t collider);
+    void placeQueryLeaf(PhysicsDetail::ColliderRecord& c, int tree, const btDbvtVolume* bounds, std::uint32_t index);
     void dropQueryLeaf(std::uint32_t collider);
     // Calls visit(collider) for each collider whose (slightly grown) bounds a
     // box spanning [lo, hi] around the origin meets as it moves from `from`
@@ -381,7 +420,7 @@ void PhysicsWorld::Impl::boundsLeaves(const Vec3& mn, const Vec3& mx, std::uint3
     LeafVisitor<Visit> visitor(visit);
     for (std::uint64_t rest = queryTreesInUse & colliderKinds(mask, triggers); rest; rest &= rest - 1) {
         const btDbvt& tree = queryTrees[static_cast<std::size_t>(std::countr_zero(rest))];
-        tree.collideTV(tree.m_root, volume, visitor);
+        tree.collideTVNoStackAlloc(tree.m_root, volume, queryStack, visitor);
     }
 }
 

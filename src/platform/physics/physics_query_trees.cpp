@@ -25,62 +25,102 @@ using namespace PhysicsDetail;
 namespace {
 
 constexpr float kQueryMargin = 0.1f;
+// Mark leaves only find trigger candidates, each tested exactly: grown more,
+// a walking crowd's leaves are put back (and look for their pairs) less often.
+constexpr float kMarkMargin = 0.3f;
 // One rebalancing pass per step for this many leaves of a tree.
 constexpr int kRebalanceShare = 64;
 
 int treeOf(const ColliderRecord& c) { return c.layer * 2 + (c.trigger ? 1 : 0); }
 
 // A leaf much larger than the bounds it holds is tightened.
-bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds) {
-    return (leaf.Lengths() - bounds.Lengths()).length2() > 16 * kQueryMargin * kQueryMargin;
+bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds, float margin) {
+    return (leaf.Lengths() - bounds.Lengths()).length2() > 16 * margin * margin;
 }
 
 }  // namespace
 
 namespace {
 
-// Keeps one leaf of a collider in the tree `tree` of `trees` (-1: in none).
-void placeLeaf(std::array<btDbvt, 64>& trees, std::uint64_t& inUse, btDbvtNode*& leaf, int& at, int tree,
-               const btDbvtVolume* bounds, std::uint32_t index) {
+// Keeps one leaf of a collider in `tree` (null: in none); `at` names the tree
+// it is in and `volume` keeps a copy of the leaf's, read without a visit to
+// the node. True when the leaf came, went or changed.
+template <class TreeAt>
+bool placeLeaf(TreeAt&& treeAt, btDbvtNode*& leaf, int& at, btDbvtVolume& volume, int tree,
+               const btDbvtVolume* bounds, float margin, std::uint32_t index) {
+    bool changed = false;
     if (leaf && (at != tree || !bounds)) {
-        btDbvt& old = trees[static_cast<std::size_t>(at)];
-        old.remove(leaf);
-        if (!old.m_root) inUse &= ~(std::uint64_t(1) << at);
+        treeAt(at).remove(leaf);
         leaf = nullptr;
         at = -1;
+        changed = true;
     }
-    if (!bounds) return;
-    btDbvt& t = trees[static_cast<std::size_t>(tree)];
+    if (!bounds) return changed;
+    btDbvt& t = treeAt(tree);
     btDbvtVolume grown = *bounds;
-    grown.Expand(btVector3(kQueryMargin, kQueryMargin, kQueryMargin));
+    grown.Expand(btVector3(margin, margin, margin));
     if (!leaf) {
         leaf = t.insert(grown, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
         at = tree;
-        inUse |= std::uint64_t(1) << tree;
-    } else if (!leaf->volume.Contain(*bounds) || loose(leaf->volume, *bounds)) {
-        t.update(leaf, grown);
+        volume = grown;
+        return true;
     }
+    if (!volume.Contain(*bounds) || loose(volume, *bounds, margin)) {
+        t.update(leaf, grown);
+        volume = grown;
+        return true;
+    }
+    return changed;
 }
 
 }  // namespace
 
+int PhysicsWorld::Impl::markTreeFor(const ColliderRecord& c) {
+    MarkTreeKey key;
+    key.mark = c.marks ? std::countr_zero(c.marks) : 0;
+    key.hears = c.hears;
+    key.trigger = c.trigger;
+    key.moves = c.body != kNone || c.mover != kNone;
+    if (c.markTree >= 0 && markTrees[static_cast<std::size_t>(c.markTree)]->key == key) return c.markTree;
+    for (std::size_t i = 0; i < markTrees.size(); ++i)
+        if (markTrees[i]->key == key) return static_cast<int>(i);
+    markTrees.push_back(std::make_unique<MarkTree>(key));
+    return static_cast<int>(markTrees.size() - 1);
+}
+
 void PhysicsWorld::Impl::rebalanceTrees() {
     // Leaves that move every step leave a tree ever deeper where they were
     // taken out and put back; a few rotations per step keep it near balanced.
-    auto rebalance = [](std::array<btDbvt, 64>& trees, std::uint64_t inUse) {
-        for (std::uint64_t rest = inUse; rest; rest &= rest - 1) {
-            btDbvt& t = trees[static_cast<std::size_t>(std::countr_zero(rest))];
-            t.optimizeIncremental(1 + t.m_leaves / kRebalanceShare);
-        }
+    auto rebalance = [](btDbvt& t) {
+        if (t.m_root) t.optimizeIncremental(1 + t.m_leaves / kRebalanceShare);
     };
-    rebalance(queryTrees, queryTreesInUse);
-    rebalance(markTrees, markTreesInUse);
+    for (std::uint64_t rest = queryTreesInUse; rest; rest &= rest - 1)
+        rebalance(queryTrees[static_cast<std::size_t>(std::countr_zero(rest))]);
+    for (const auto& t : markTrees) rebalance(t->tree);
 }
 
 void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
-    placeLeaf(queryTrees, queryTreesInUse, c.queryLeaf, c.queryTree, -1, nullptr, index);
-    placeLeaf(markTrees, markTreesInUse, c.markLeaf, c.markTree, -1, nullptr, index);
+    placeQueryLeaf(c, -1, nullptr, index);
+    if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
+                  c.markTree, c.markVolume, -1, nullptr, kMarkMargin, index))
+        markLeafMoved(index);
+}
+
+void PhysicsWorld::Impl::markLeafMoved(std::uint32_t index) {
+    if (markMovedAt.size() <= index) markMovedAt.resize(colliders.items.size(), 0);
+    if (markMovedAt[index]) return;
+    markMoved.push_back(index);
+    markMovedAt[index] = static_cast<std::uint32_t>(markMoved.size());
+}
+
+void PhysicsWorld::Impl::placeQueryLeaf(ColliderRecord& c, int tree, const btDbvtVolume* bounds,
+                                        std::uint32_t index) {
+    const int was = c.queryTree;
+    placeLeaf([&](int i) -> btDbvt& { return queryTrees[static_cast<std::size_t>(i)]; }, c.queryLeaf, c.queryTree,
+              c.queryVolume, tree, bounds, kQueryMargin, index);
+    if (was >= 0 && !queryTrees[static_cast<std::size_t>(was)].m_root) queryTreesInUse &= ~(std::uint64_t(1) << was);
+    if (c.queryTree >= 0) queryTreesInUse |= std::uint64_t(1) << c.queryTree;
 }
 
 void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
@@ -93,9 +133,10 @@ void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     btVector3 mn, mx;
     c.btShape->getAabb(colliderWorldTransform(c), mn, mx);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
-    placeLeaf(queryTrees, queryTreesInUse, c.queryLeaf, c.queryTree, treeOf(c), &bounds, index);
-    const int mark = c.marks ? std::countr_zero(c.marks) : 0;
-    placeLeaf(markTrees, markTreesInUse, c.markLeaf, c.markTree, mark, &bounds, index);
+    placeQueryLeaf(c, treeOf(c), &bounds, index);
+    if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
+                  c.markTree, c.markVolume, markTreeFor(c), &bounds, kMarkMargin, index))
+        markLeafMoved(index);
 }
 
 // ---- Rays against one collider ------------------------------------------------
@@ -504,6 +545,8 @@ void PhysicsWorld::Impl::convexSweep(const btConvexShape& shape, const Vec3& fro
         if (sink.m_closestHitFraction <= 0 || !sink.wants(index)) return;  // nothing can come nearer, or unwanted
         const ColliderRecord& c = colliders.items[index];
         btCollisionObject* o = c.standalone ? c.object.get() : bodies.items[c.body].rigid.get();
+        // A trigger on a body follows it here: syncBodyTriggers leaves its object behind.
+        if (c.standalone && c.body != kNone) o->setWorldTransform(colliderWorldTransform(c));
         sink.current = index;
         if (half >= 0) {
             float at = 0;

@@ -183,6 +183,74 @@ TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
     }
 }
 
+// Pairs of colliders that stand still follow what comes, goes or changes what
+// hears what, without anything moving: a collider's slot taken by a newcomer
+// elsewhere or in its place, hearing dropped and given back, marks no one hears.
+TEST(PhysicsContacts, PairsFollowWhatComesGoesAndHearsWithoutMoving) {
+    struct Scene {
+        ColliderHandle trigger, visitor;
+        BodyHandle body;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(PhysicsWorld&, Scene&)> change, changeBack;
+        Kinds afterChange, afterChangeBack;
+    };
+    auto replaceAt = [](const Vec3& at) {
+        return [at](PhysicsWorld& w, Scene& s) {
+            w.destroyCollider(s.visitor);
+            s.visitor = addSphere(w, at, 0.5f);  // takes the freed slot
+            w.attachCollider(s.visitor, s.body, at, identityQuat());
+        };
+    };
+    auto nothing = [](PhysicsWorld&, Scene&) {};
+    const Case cases[] = {
+        {"visitor replaced far away", replaceAt(Vec3(50, 0, 0)), nothing, {TX}, {}},
+        {"visitor replaced in place", replaceAt(Vec3(0)), nothing, {TE, TX}, {TS}},
+        {"neither hears the other, then both do",
+         [](PhysicsWorld& w, Scene& s) {
+             w.setColliderHearing(s.trigger, 0);
+             w.setColliderHearing(s.visitor, 0);
+         },
+         [](PhysicsWorld& w, Scene& s) {
+             w.setColliderHearing(s.trigger, ~std::uint64_t(0));
+             w.setColliderHearing(s.visitor, ~std::uint64_t(0));
+         },
+         {TX}, {TE}},
+        {"marks only the other does not hear, then one it does",
+         [](PhysicsWorld& w, Scene& s) {
+             w.setColliderHearing(s.trigger, 1u << 2);
+             w.setColliderHearing(s.visitor, 1u << 2);
+             w.setColliderMarks(s.visitor, 1u << 3);
+             w.setColliderMarks(s.trigger, 1u << 4);
+         },
+         [](PhysicsWorld& w, Scene& s) { w.setColliderMarks(s.visitor, (1u << 3) | (1u << 2)); }, {TX}, {TE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        Scene s;
+        s.trigger = addBox(world, Vec3(0), Vec3(2), 0, true);
+        s.body = addBody(world, Vec3(0), true);
+        s.visitor = addSphere(world, Vec3(0), 0.5f);
+        world.attachCollider(s.visitor, s.body);
+        world.step(kDt);
+        world.step(kDt);
+        ASSERT_EQ(kindsOf(world), Kinds{TS});
+
+        c.change(world, s);
+        world.step(kDt);
+        EXPECT_EQ(kindsOf(world), c.afterChange);
+        c.changeBack(world, s);
+        world.step(kDt);
+        EXPECT_EQ(kindsOf(world), c.afterChangeBack);
+        for (const ContactEvent& e : world.contactEvents()) {
+            EXPECT_EQ(e.a, s.trigger);
+            EXPECT_EQ(e.b, s.visitor);
+        }
+    }
+}
+
 // A body at rest falls asleep inside a trigger: stays go on every step, and
 // moving the trigger off it (not far) still ends the overlap.
 TEST(PhysicsContacts, SleepingBodiesStayAndSeeATriggerMoveOff) {
