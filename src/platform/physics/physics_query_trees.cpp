@@ -399,9 +399,9 @@ bool PhysicsWorld::Impl::rayCollider(std::uint32_t index, const Vec3& from, cons
     return true;
 }
 
-bool PhysicsWorld::Impl::pointDistance(std::uint32_t index, const Vec3& p, float& distance, Vec3& nearest) const {
+bool PhysicsWorld::Impl::pointDistance(std::uint32_t index, const btTransform& t, const Vec3& p, float& distance,
+                                       Vec3& nearest) const {
     const ColliderRecord& c = colliders.items[index];
-    const btTransform t = colliderWorldTransform(c);
     switch (c.shape) {
         case ColliderShape::Box: {
             const auto* box = static_cast<const btBoxShape*>(c.btShape.get());
