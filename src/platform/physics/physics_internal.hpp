@@ -250,13 +250,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t queryTreesInUse = 0;
     mutable btAlignedObjectArray<const btDbvtNode*> queryStack;
     // The same colliders by what they are and what they hear: one tree for
-    // each (lowest) mark, hearing, kind and whether they move. Two trees are
-    // walked against each other only where one hears the other's mark, a
-    // trigger is among them and something in them moves: a crowd's hit
-    // volumes, which hear fire and melee only, are never walked against each
-    // other, and the ground, which stands still, never meets the level's
-    // other static colliders nor mixes with small moving ones in one tree
-    // (its volume would then cover every node above it).
+    // each (lowest) mark, hearing, kind and whether they move. The leaves of
+    // two trees are paired only where one hears the other's mark, a trigger
+    // is among them and something in them moves: a crowd's hit volumes, which
+    // hear fire and melee only, never look at each other, and the ground,
+    // which stands still, never looks at the level's other static colliders
+    // nor shares a tree with small moving ones (its volume would cover every
+    // node above it, and every search would go down all of them).
     struct MarkTreeKey {
         int mark = 0;
         std::uint64_t hears = 0;

@@ -42,7 +42,7 @@ bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds, float margin) {
 
 namespace {
 
-// Keeps one leaf of a collider in `tree` (null: in none); `at` names the tree
+// Keeps one leaf of a collider in `tree` (without bounds: in none); `at` names the tree
 // it is in and `volume` keeps a copy of the leaf's, read without a visit to
 // the node. True when the leaf came, went or changed.
 template <class TreeAt>
