@@ -179,6 +179,22 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
         l.answersNext.push_back({x.sequence, x.pairVersion, heard});
         return heard;
     };
+    // Poses stand still while pairs are found.
+    if (++touchStamp == 0) {
+        std::fill(touchStamps.begin(), touchStamps.end(), 0);
+        touchStamp = 1;
+    }
+    if (touchStamps.size() < colliders.items.size()) {
+        touchStamps.resize(colliders.items.size(), 0);
+        touchTransforms.resize(colliders.items.size());
+    }
+    auto worldOf = [&](std::uint32_t i) -> const btTransform& {
+        if (touchStamps[i] != touchStamp) {
+            touchStamps[i] = touchStamp;
+            touchTransforms[i] = colliderWorldTransform(colliders.items[i]);
+        }
+        return touchTransforms[i];
+    };
     // Listener i meets collider j, whose (lowest) mark it hears. The two
     // trees walked hold a trigger and something that moves, so the pair
     // qualifies unless the two share a body (or j has no marks at all).
@@ -194,7 +210,8 @@ void PhysicsWorld::Impl::findTriggerPairs(std::vector<PairState>& out) {
         const std::uint32_t a = first ? i : j, b = first ? j : i;
         const ColliderRecord& ca = colliders.items[a];
         const ColliderRecord& cb = colliders.items[b];
-        if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0)) return;
+        if (!collidersTouch(a, b, touchedBefore(ca.sequence, cb.sequence) ? kKeepTouching : 0, worldOf(a), worldOf(b)))
+            return;
         PairState p;
         p.seqA = ca.sequence;
         p.seqB = cb.sequence;

@@ -250,13 +250,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t queryTreesInUse = 0;
     mutable btAlignedObjectArray<const btDbvtNode*> queryStack;
     // The same colliders by what they are and what they hear: one tree for
-    // each (lowest) mark, hearing, kind and whether they move. Two trees are
-    // walked against each other only where one hears the other's mark, a
-    // trigger is among them and something in them moves: a crowd's hit
-    // volumes, which hear fire and melee only, are never walked against each
-    // other, and the ground, which stands still, never meets the level's
-    // other static colliders nor mixes with small moving ones in one tree
-    // (its volume would then cover every node above it).
+    // each (lowest) mark, hearing, kind and whether they move. The leaves of
+    // two trees are paired only where one hears the other's mark, a trigger
+    // is among them and something in them moves: a crowd's hit volumes, which
+    // hear fire and melee only, never look at each other, and the ground,
+    // which stands still, never looks at the level's other static colliders
+    // nor shares a tree with small moving ones (its volume would cover every
+    // node above it, and every search would go down all of them).
     struct MarkTreeKey {
         int mark = 0;
         std::uint64_t hears = 0;
@@ -292,7 +292,14 @@ struct PhysicsWorld::Impl {
     void findTriggerPairs(std::vector<PhysicsDetail::PairState>& out);
     // Listeners that kept answers after the last step, and those asking in this one.
     std::vector<std::uint32_t> answered, answering;
-    bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const;
+    // Whether two colliders, at world transforms ta and tb, come within `tolerance`.
+    bool collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance, const btTransform& ta,
+                        const btTransform& tb) const;
+    // World transforms of the colliders whose trigger pairs are tested in a
+    // step, each worked out once however many pairs it is in.
+    std::vector<btTransform> touchTransforms;
+    std::vector<std::uint32_t> touchStamps;
+    std::uint32_t touchStamp = 0;
     // Its pairs are asked about again (it or what decides about it changed).
     void forgetAnswers(std::uint32_t collider) {
         PhysicsDetail::ColliderRecord& c = colliders.items[collider];
@@ -368,9 +375,11 @@ struct PhysicsWorld::Impl {
     // reports each hit to `sink`, whose `current` names the candidate.
     void convexSweep(const btConvexShape& shape, const Vec3& from, const Vec3& dir, float length, std::uint32_t mask,
                      bool triggers, PhysicsDetail::SweepSink& sink) const;
-    // Signed distance from `point` to a box, sphere or capsule collider
-    // (negative inside), with the nearest surface point; false for meshes.
-    bool pointDistance(std::uint32_t collider, const Vec3& point, float& distance, Vec3& nearest) const;
+    // Signed distance from `point` to a box, sphere or capsule collider at
+    // world transform `at` (negative inside), with the nearest surface point;
+    // false for meshes.
+    bool pointDistance(std::uint32_t collider, const btTransform& at, const Vec3& point, float& distance,
+                       Vec3& nearest) const;
 
     // ---- Contacts (physics_contacts.cpp) ----
     void collectContacts();

@@ -171,10 +171,10 @@ struct TriangleTouch : btTriangleCallback {
 };
 
 // Whether the query shape comes within `tolerance` of collider `index` (negative: must sink in that deep).
+// `t` is the collider's world transform.
 bool touchesCollider(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index,
-                     float tolerance) {
+                     const btTransform& t, float tolerance) {
     const ColliderRecord& c = w.colliders.items[index];
-    btTransform t = w.colliderWorldTransform(c);
     if (c.shape == ColliderShape::Mesh) {
         btVector3 mn, mx;
         query.getAabb(t.inverse() * qt, mn, mx);
@@ -187,27 +187,27 @@ bool touchesCollider(const Impl& w, const btConvexShape& query, const btTransfor
         // A sphere against a box, sphere or capsule: the distance of its centre.
         float distance;
         Vec3 nearest;
-        if (w.pointDistance(index, toVec(qt.getOrigin()), distance, nearest))
+        if (w.pointDistance(index, t, toVec(qt.getOrigin()), distance, nearest))
             return distance - static_cast<const btSphereShape&>(query).getRadius() <= tolerance;
     }
     return convexGap(query, qt, *static_cast<const btConvexShape*>(c.btShape.get()), t) <= tolerance;
 }
 
 bool startsInside(const Impl& w, const btConvexShape& query, const btTransform& qt, std::uint32_t index) {
-    return touchesCollider(w, query, qt, index, -kStartOverlapTolerance);
+    return touchesCollider(w, query, qt, index, w.colliderWorldTransform(w.colliders.items[index]),
+                           -kStartOverlapTolerance);
 }
 
 }  // namespace
 
-bool PhysicsWorld::Impl::collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance) const {
+bool PhysicsWorld::Impl::collidersTouch(std::uint32_t a, std::uint32_t b, float tolerance, const btTransform& ta,
+                                        const btTransform& tb) const {
     const ColliderRecord& ca = colliders.items[a];
     const ColliderRecord& cb = colliders.items[b];
     if (ca.shape != ColliderShape::Mesh)
-        return touchesCollider(*this, *static_cast<const btConvexShape*>(ca.btShape.get()), colliderWorldTransform(ca), b,
-                               tolerance);
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(ca.btShape.get()), ta, b, tb, tolerance);
     if (cb.shape != ColliderShape::Mesh)
-        return touchesCollider(*this, *static_cast<const btConvexShape*>(cb.btShape.get()), colliderWorldTransform(cb), a,
-                               tolerance);
+        return touchesCollider(*this, *static_cast<const btConvexShape*>(cb.btShape.get()), tb, a, ta, tolerance);
     return false;  // two meshes: static geometry never meets itself
 }
 
@@ -220,7 +220,9 @@ void overlap(Impl& w, const btConvexShape& shape, const btTransform& transform, 
     shape.getAabb(transform, mn, mx);
     const Vec3 pad(kTouchTolerance);
     w.boundsLeaves(toVec(mn) - pad, toVec(mx) + pad, filter.mask, filter.includeTriggers, [&](std::uint32_t index) {
-        if (filter.accept(index) && touchesCollider(w, shape, transform, index, kTouchTolerance))
+        if (filter.accept(index) &&
+            touchesCollider(w, shape, transform, index, w.colliderWorldTransform(w.colliders.items[index]),
+                            kTouchTolerance))
             w.queryFound.push_back(index);
     });
     std::sort(w.queryFound.begin(), w.queryFound.end(), [&](std::uint32_t a, std::uint32_t b) {

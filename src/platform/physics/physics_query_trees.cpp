@@ -42,7 +42,7 @@ bool loose(const btDbvtVolume& leaf, const btDbvtVolume& bounds, float margin) {
 
 namespace {
 
-// Keeps one leaf of a collider in `tree` (null: in none); `at` names the tree
+// Keeps one leaf of a collider in `tree` (without bounds: in none); `at` names the tree
 // it is in and `volume` keeps a copy of the leaf's, read without a visit to
 // the node. True when the leaf came, went or changed.
 template <class TreeAt>
@@ -399,9 +399,9 @@ bool PhysicsWorld::Impl::rayCollider(std::uint32_t index, const Vec3& from, cons
     return true;
 }
 
-bool PhysicsWorld::Impl::pointDistance(std::uint32_t index, const Vec3& p, float& distance, Vec3& nearest) const {
+bool PhysicsWorld::Impl::pointDistance(std::uint32_t index, const btTransform& t, const Vec3& p, float& distance,
+                                       Vec3& nearest) const {
     const ColliderRecord& c = colliders.items[index];
-    const btTransform t = colliderWorldTransform(c);
     switch (c.shape) {
         case ColliderShape::Box: {
             const auto* box = static_cast<const btBoxShape*>(c.btShape.get());
