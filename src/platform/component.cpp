@@ -7,7 +7,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-Transform& Component::transform() const { return object_->transform(); }
 const std::string& Component::name() const { return object_->name(); }
 Scene* Component::scene() const { return object_->scene(); }
 

@@ -73,7 +73,7 @@ public:
 
     // ---- Identity -----------------------------------------------------------
     SceneObject& object() const { return *object_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     const std::string& name() const;
     const ComponentType& type() const { return *type_; }
     // Null while the object lives outside a scene (a template).
@@ -120,6 +120,8 @@ private:
     friend struct ComponentType;
 
     SceneObject* object_ = nullptr;
+    // The object's transform, kept here: hot paths reach it without a visit to the object.
+    Transform* transform_ = nullptr;
     const ComponentType* type_ = nullptr;
     std::uint64_t creationIndex_ = 0;
     bool enabled_ = true;

@@ -2,11 +2,6 @@
 
 namespace Halvenmark::Fennick::Platform {
 
-HandleTable& HandleTable::instance() {
-    static HandleTable table;
-    return table;
-}
-
 HandleTable::HandleTable() { slots_.resize(1); }
 
 Handle HandleTable::add(Object* object) {

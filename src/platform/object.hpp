@@ -23,7 +23,11 @@ struct Handle {
 // ---- The handle table -------------------------------------------------------
 class HandleTable {
 public:
-    static HandleTable& instance();
+    // Inline: every weak handle read goes through it.
+    static HandleTable& instance() {
+        static HandleTable table;
+        return table;
+    }
 
     Handle add(Object* object);
     void remove(Handle handle);

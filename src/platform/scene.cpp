@@ -58,6 +58,7 @@ SceneObject* Scene::newDetachedObject(std::string name, const ComponentType* tra
     t->object_ = obj.get();
     t->type_ = &tt;
     obj->transform_ = static_cast<Transform*>(t.get());
+    t->transform_ = obj->transform_;
     obj->components_.push_back(std::move(t));
     SceneObject* raw = obj.get();
     objects_.push_back(std::move(obj));
@@ -92,6 +93,7 @@ SceneObject* Scene::copyTree(const SceneObject& src, Transform* parent, RefRedir
         if (sc.destroyed_) continue;
         std::unique_ptr<Component> c = sc.type().create();
         c->object_ = dst;
+        c->transform_ = dst->transform_;
         c->type_ = &sc.type();
         c->enabled_ = sc.enabled_;
         map.add(&sc, c.get());

@@ -38,6 +38,7 @@ Component* SceneObject::addComponent(const ComponentType& type) {
     }
     std::unique_ptr<Component> c = type.create();
     c->object_ = this;
+    c->transform_ = transform_;
     c->type_ = &type;
     Component* raw = c.get();
     components_.push_back(std::move(c));

@@ -25,7 +25,7 @@ TransformWatchList::~TransformWatchList() {
 
 void TransformWatchList::push(Transform& t) {
     if (t.queuedAt_ != Transform::kNotQueued) return;
-    t.queuedAt_ = queued_.size();
+    t.queuedAt_ = static_cast<std::uint32_t>(queued_.size());
     queued_.push_back(&t);
     ++live_;
 }
@@ -79,9 +79,12 @@ Transform::~Transform() {
 void Transform::markDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty (and queued) already
     dirty_ = true;
+    if (parent_) --parent_->cleanChildren_;
     stamp_ = ++nextStamp;
     if (watchList_) watchList_->push(*this);
-    for (Transform* c : children_) c->markDirty();
+    // Each child marked lowers the count: the walk ends after the last clean one.
+    for (Transform* c = firstChild_; c && cleanChildren_ != 0; c = c->nextSibling_)
+        if (!c->dirty_) c->markDirty();
     if (notifyChanges) onTransformChanged();
 }
 
@@ -133,6 +136,7 @@ void Transform::updateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    if (parent_) ++parent_->cleanChildren_;
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
@@ -227,19 +231,19 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
+    detachForDestroy();
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        linkSibling(parent_->children_.size() - 1);
+        if (!dirty_) ++parent_->cleanChildren_;  // clean: it was read above
+    }
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         localPosition_ = parent_ ? parent_->inverseTransformPoint(wp) : wp;
         localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
     }
-    dirty_ = false;
     markDirty();
     // Activation follows the new parent.
     if (Scene* s = object().scene()) s->refreshActivation(object());
@@ -248,9 +252,24 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 void Transform::detachForDestroy() {
     if (parent_) {
         auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        const auto at = std::find(sib.begin(), sib.end(), this);
+        unlinkSibling(static_cast<std::size_t>(at - sib.begin()));
+        sib.erase(at);
+        if (!dirty_) --parent_->cleanChildren_;
         parent_ = nullptr;
     }
+}
+
+void Transform::linkSibling(std::size_t index) {
+    const auto& sib = parent_->children_;
+    nextSibling_ = index + 1 < sib.size() ? sib[index + 1] : nullptr;
+    (index > 0 ? sib[index - 1]->nextSibling_ : parent_->firstChild_) = this;
+}
+
+void Transform::unlinkSibling(std::size_t index) {
+    const auto& sib = parent_->children_;
+    (index > 0 ? sib[index - 1]->nextSibling_ : parent_->firstChild_) = nextSibling_;
+    nextSibling_ = nullptr;
 }
 
 Transform* Transform::child(int index) const {
@@ -278,9 +297,12 @@ int Transform::siblingIndex() const {
 void Transform::setSiblingIndex(int index) {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const auto at = std::find(sib.begin(), sib.end(), this);
+    unlinkSibling(static_cast<std::size_t>(at - sib.begin()));
+    sib.erase(at);
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
+    linkSibling(static_cast<std::size_t>(index));
 }
 
 Transform* Transform::find(std::string_view path) const {

@@ -130,18 +130,30 @@ private:
     // After a write to the local pose.
     void localChanged();
     void updateWorld() const;
+    // Keep the sibling links in step with the parent's children, for the child
+    // at `index` (just placed there, or about to be taken out).
+    void linkSibling(std::size_t index);
+    void unlinkSibling(std::size_t index);
 
     // What a change walks first, kept together right after the component's
     // own fields: a moved character marks every bone, so each costs few cache lines.
+    // A clean transform has clean ancestors; a dirty one has dirty descendants.
     mutable bool dirty_ = true;
-    std::uint32_t watchers_ = 0;
+    // How many children are clean: a change walks down only into those (the
+    // bones read since the last change), not into the whole subtree.
+    mutable std::uint32_t cleanChildren_ = 0;
     mutable std::uint64_t stamp_ = 1;
     TransformWatchList* watchList_ = nullptr;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    std::size_t queuedAt_ = kNotQueued;
+    // The children in order, linked through themselves as well: a change
+    // walks them through lines it reads anyway, not the vector's own storage.
+    Transform* firstChild_ = nullptr;
+    Transform* nextSibling_ = nullptr;
+    std::uint32_t watchers_ = 0;
+    std::uint32_t queuedAt_ = kNotQueued;
     void* watchRecord_ = nullptr;
-    static constexpr std::size_t kNotQueued = ~std::size_t(0);
+    std::vector<Transform*> children_;
+    static constexpr std::uint32_t kNotQueued = ~std::uint32_t(0);
 
     Vec3 localPosition_{0};
     Quat localRotation_ = identityQuat();

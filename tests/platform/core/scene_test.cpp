@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,105 @@ TEST(Transform, RepeatedAndUnchangedWritesKeepStampsAndWatchListRight) {
     EXPECT_NEAR(glm::distance(c->transform().position(), Vec3(5, 0, 0)), 0, 1e-6);
     EXPECT_GT(c->transform().changeStamp(), cs);
     c->transform().unwatch(list);
+}
+
+// A change walks down only into transforms read since the last change. Random
+// moves, reads, re-parenting and destruction over a small forest, checked
+// against world poses computed from scratch: every read sees the current
+// local poses of the transform and its ancestors, a changed world pose always
+// has a new stamp, and a watched transform whose world pose changed is queued.
+TEST(Transform, ReadsSeeCurrentPosesWhateverWasReadOrMovedBefore) {
+    Runtime runtime{RuntimeOptions{}};
+    Scene& scene = runtime.newEmptyScene();
+    std::mt19937 rng(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const auto uniform = [&] { return static_cast<float>(rng() % 2001) / 1000.0f - 1.0f; };
+
+    std::vector<Ref<SceneObject>> nodes;
+    for (int i = 0; i < 24; ++i) {
+        Transform* parent = i < 3 ? nullptr : &nodes[pick(nodes.size())]->transform();
+        nodes.push_back(scene.createObject("n" + std::to_string(i), parent));
+        nodes.back()->transform().setLocalPosition({uniform(), uniform(), uniform()});
+    }
+    const auto alive = [&] {
+        std::vector<Transform*> out;
+        for (const auto& n : nodes)
+            if (n) out.push_back(&n->transform());
+        return out;
+    };
+    const auto expected = [](const Transform& t) {
+        Mat4 m(1);
+        for (const Transform* x = &t; x; x = x->parent())
+            m = glm::translate(Mat4(1), x->localPosition()) * glm::mat4_cast(x->localRotation()) * m;
+        return Vec3(m[3]);
+    };
+    TransformWatchList list;
+    std::vector<Transform*> watched;
+    for (Transform* t : alive())
+        if (pick(3) == 0) {
+            t->watch(list);
+            watched.push_back(t);
+        }
+    std::map<const Transform*, std::pair<std::uint64_t, Vec3>> seen, synced;
+    for (Transform* t : watched) synced[t] = {0, t->position()};
+
+    for (int step = 0; step < 4000; ++step) {
+        std::vector<Transform*> all = alive();
+        Transform& t = *all[pick(all.size())];
+        switch (pick(11)) {
+            case 0: case 1: case 2:
+                t.setLocalPosition({uniform(), uniform(), uniform()});
+                break;
+            case 3: case 4:
+                t.setLocalRotation(angleAxis(uniform() * 180, glm::normalize(Vec3(uniform(), 1, uniform()))));
+                break;
+            case 5: {
+                Transform& to = *all[pick(all.size())];
+                t.setParent(pick(4) == 0 ? nullptr : &to, pick(2) == 0);
+                break;
+            }
+            case 6:
+                if (all.size() > 8 && t.parent()) {
+                    for (Transform* w : std::vector<Transform*>(watched))
+                        if (w->isChildOf(t)) {
+                            seen.erase(w);
+                            synced.erase(w);
+                            watched.erase(std::find(watched.begin(), watched.end(), w));
+                        }
+                    for (Transform* x : all)
+                        if (x->isChildOf(t)) seen.erase(x);
+                    scene.destroyImmediate(&t.object());
+                }
+                break;
+            case 8:
+                t.setSiblingIndex(static_cast<int>(pick(4)));
+                break;
+            case 7: {
+                // What the physics sync does: take the queue, settle what it holds.
+                std::vector<Transform*> moved;
+                list.take(moved);
+                for (Transform* w : moved) w->changeStamp();
+                for (Transform* w : watched) {
+                    const Vec3 now = expected(*w);
+                    if (now != synced[w].second) {
+                        EXPECT_NE(std::find(moved.begin(), moved.end(), w), moved.end()) << "step " << step;
+                    }
+                    if (std::find(moved.begin(), moved.end(), w) != moved.end()) synced[w] = {0, now};
+                }
+                break;
+            }
+            default: {
+                const Vec3 want = expected(t);
+                ASSERT_NEAR(glm::distance(t.position(), want), 0, 1e-3) << "step " << step;
+                const std::uint64_t stamp = t.changeStamp();
+                if (auto it = seen.find(&t); it != seen.end() && it->second.second != want) {
+                    EXPECT_NE(stamp, it->second.first) << "step " << step;
+                }
+                seen[&t] = {stamp, want};
+            }
+        }
+    }
+    for (Transform* w : watched) w->unwatch(list);
 }
 
 FENNICK_COMPONENT(Recorder)
