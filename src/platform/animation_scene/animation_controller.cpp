@@ -445,6 +445,7 @@ void AnimationController::animate(float deltaTime, bool culled) {
     if (culled && !readBonesMarked_) markReadBones();
     inst->setEvaluatedBones(culled ? readMask_.data() : nullptr);
     syncOverrides();
+    prefetchBones();
     const AnimationFrame& frame = inst->update(deltaTime);
     // Callbacks may rebind, which replaces the instance the frame belongs to.
     handRootMotion(frame);
@@ -538,6 +539,20 @@ void AnimationController::runInverseKinematics() {
     ikLayer_ = -1;
     inst->applyIk();
     ikApplied_ = true;  // applyIk keeps the world pose in step
+}
+
+void AnimationController::prefetchBones() const {
+    // The bone objects lie wherever the scene put them, far apart in a crowd:
+    // asked for all at once while the pose is evaluated, they are at hand
+    // when it is written (and when the first written bone notifies the
+    // skeleton below it) instead of being fetched one after another.
+    const std::uint64_t revision = scene() ? scene()->componentsRevision() : 0;
+    if (boneCache_.size() != bones_.size() || boneCacheRevision_ != revision || revision == 0) return;
+    for (const Transform* t : boneCache_) {
+        if (!t) continue;
+        __builtin_prefetch(&t->localPosition());
+        __builtin_prefetch(&t->children());
+    }
 }
 
 void AnimationController::writePose(bool culled) {

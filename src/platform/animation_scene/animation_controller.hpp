@@ -155,6 +155,7 @@ private:
     void handRootMotion(const AnimationFrame& frame);
     void dispatchEvents(const AnimationFrame& frame);
     void runInverseKinematics();
+    void prefetchBones() const;
     void writePose(bool culled);
     void markReadBones();
     void reportOnce(const std::string& message);

@@ -195,5 +195,38 @@ TEST_F(DemoHumanoid, EveryStateOfEveryLayerPlaysAFinitePose) {
     }
 }
 
+// Inverse kinematics refreshes only what each step reads and brings the rest
+// up to date once: after a request that touches everything (finger
+// rotations, the hips, a look-at that turns the spine, both feet and hands)
+// the world pose is exactly the forward kinematics of the solved local pose.
+TEST_F(DemoHumanoid, SolvedWorldPoseIsTheForwardKinematicsOfTheLocalPose) {
+    ASSERT_TRUE(anim->setBool("Move", true));
+    run(0.5f);
+    const Vec3 rootPos(1, 0, 2);
+    const Quat rootRot = fromEuler(0, 30, 0);
+    anim->runIk(rootPos, rootRot, [&](int, IkRequest& ik) {
+        for (HumanBone finger : {HumanBone::RightIndexProximal, HumanBone::RightIndexIntermediate,
+                                 HumanBone::LeftThumbProximal, HumanBone::LeftLittleDistal})
+            ik.setBoneLocalRotation(anim->humanBone(finger), fromEuler(25, 0, 10));
+        ik.setBodyPosition(ik.bodyPosition() - Vec3(0, 0.05f, 0));
+        ik.setLookAtPosition(rootPos + rootRot * Vec3(-2, 1.5f, 3));
+        ik.setLookAtWeight(1, 0.6f, 1, 1, 0.3f);
+        for (LimbGoal g : {LimbGoal::LeftFoot, LimbGoal::RightFoot, LimbGoal::LeftHand, LimbGoal::RightHand}) {
+            ik.setGoalPosition(g, ik.goal(g).position + rootRot * Vec3(0.05f, 0.08f, 0.1f));
+            ik.setGoalPositionWeight(g, 1);
+            ik.setGoalRotation(g, rootRot * fromEuler(10, 0, 0));
+            ik.setGoalRotationWeight(g, 0.5f);
+        }
+        ik.setHintPosition(LimbHint::LeftElbow, rootPos + rootRot * Vec3(-0.6f, 1, 0));
+        ik.setHintWeight(LimbHint::LeftElbow, 1);
+    });
+    const WorldPose solved = anim->worldPose();
+    const WorldPose& recomputed = anim->computeWorldPose(rootPos, rootRot);
+    for (std::size_t b = 0; b < solved.positions.size(); ++b) {
+        EXPECT_EQ(solved.positions[b], recomputed.positions[b]) << skeleton->boneName(static_cast<int>(b));
+        EXPECT_EQ(solved.rotations[b], recomputed.rotations[b]) << skeleton->boneName(static_cast<int>(b));
+    }
+}
+
 }  // namespace
 }  // namespace Halvenmark::Fennick::Platform
