@@ -135,12 +135,28 @@ TEST(PhysicsContacts, VisitorsEnterStayEveryStepAndExit) {
     }
 }
 
+// A trigger box (user data 1) and a sphere on a kinematic body (user data 2)
+// inside it, stepped until the pair stays.
+struct Scene {
+    ColliderHandle trigger, visitor;
+    BodyHandle body;
+};
+
+Scene touchingPair(PhysicsWorld& world) {
+    Scene s;
+    s.trigger = addBox(world, Vec3(0), Vec3(2), 0, true);
+    world.setColliderUserData(s.trigger, 1);
+    s.body = addBody(world, Vec3(0), true);
+    s.visitor = addSphere(world, Vec3(0), 0.5f);
+    world.setColliderUserData(s.visitor, 2);
+    world.attachCollider(s.visitor, s.body);
+    world.step(kDt);
+    world.step(kDt);
+    return s;
+}
+
 // The overlap is established, then ended by one of these actions.
 TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
-    struct Scene {
-        ColliderHandle trigger, visitor;
-        BodyHandle body;
-    };
     struct Case {
         std::string name;
         std::function<void(PhysicsWorld&, Scene&)> end;
@@ -159,15 +175,7 @@ TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhysicsWorld world;
-        Scene s;
-        s.trigger = addBox(world, Vec3(0), Vec3(2), 0, true);
-        world.setColliderUserData(s.trigger, 1);
-        s.body = addBody(world, Vec3(0), true);
-        s.visitor = addSphere(world, Vec3(0), 0.5f);
-        world.setColliderUserData(s.visitor, 2);
-        world.attachCollider(s.visitor, s.body);
-        world.step(kDt);
-        world.step(kDt);
+        Scene s = touchingPair(world);
         ASSERT_EQ(kindsOf(world), Kinds{TS});
 
         c.end(world, s);
@@ -187,10 +195,6 @@ TEST(PhysicsContacts, DisablingOrDestroyingEndsTheOverlapWithAnExit) {
 // hears what, without anything moving: a collider's slot taken by a newcomer
 // elsewhere or in its place, hearing dropped and given back, marks no one hears.
 TEST(PhysicsContacts, PairsFollowWhatComesGoesAndHearsWithoutMoving) {
-    struct Scene {
-        ColliderHandle trigger, visitor;
-        BodyHandle body;
-    };
     struct Case {
         std::string name;
         std::function<void(PhysicsWorld&, Scene&)> change, changeBack;
@@ -229,13 +233,7 @@ TEST(PhysicsContacts, PairsFollowWhatComesGoesAndHearsWithoutMoving) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhysicsWorld world;
-        Scene s;
-        s.trigger = addBox(world, Vec3(0), Vec3(2), 0, true);
-        s.body = addBody(world, Vec3(0), true);
-        s.visitor = addSphere(world, Vec3(0), 0.5f);
-        world.attachCollider(s.visitor, s.body);
-        world.step(kDt);
-        world.step(kDt);
+        Scene s = touchingPair(world);
         ASSERT_EQ(kindsOf(world), Kinds{TS});
 
         c.change(world, s);
