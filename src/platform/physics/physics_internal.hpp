@@ -354,6 +354,8 @@ struct PhysicsWorld::Impl {
     // current bounds while it takes part in the world, out of every tree otherwise.
     void refreshQueryLeaf(std::uint32_t collider);
     void placeQueryLeaf(PhysicsDetail::ColliderRecord& c, int tree, const btDbvtVolume* bounds, std::uint32_t index);
+    // The same for its mark tree; a leaf that came, went or changed is noted for the pair search.
+    void placeMarkLeaf(PhysicsDetail::ColliderRecord& c, int tree, const btDbvtVolume* bounds, std::uint32_t index);
     void dropQueryLeaf(std::uint32_t collider);
     // Calls visit(collider) for each collider whose (slightly grown) bounds a
     // box spanning [lo, hi] around the origin meets as it moves from `from`

@@ -102,9 +102,7 @@ void PhysicsWorld::Impl::rebalanceTrees() {
 void PhysicsWorld::Impl::dropQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     placeQueryLeaf(c, -1, nullptr, index);
-    if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, c.markVolume, -1, nullptr, kMarkMargin, index))
-        markLeafMoved(index);
+    placeMarkLeaf(c, -1, nullptr, index);
 }
 
 void PhysicsWorld::Impl::markLeafMoved(std::uint32_t index) {
@@ -123,6 +121,13 @@ void PhysicsWorld::Impl::placeQueryLeaf(ColliderRecord& c, int tree, const btDbv
     if (c.queryTree >= 0) queryTreesInUse |= std::uint64_t(1) << c.queryTree;
 }
 
+void PhysicsWorld::Impl::placeMarkLeaf(ColliderRecord& c, int tree, const btDbvtVolume* bounds,
+                                       std::uint32_t index) {
+    if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
+                  c.markTree, c.markVolume, tree, bounds, kMarkMargin, index))
+        markLeafMoved(index);
+}
+
 void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     ColliderRecord& c = colliders.items[index];
     const bool present = c.alive && c.btShape && (c.standalone || (c.body != kNone && c.childIndex >= 0));
@@ -134,9 +139,7 @@ void PhysicsWorld::Impl::refreshQueryLeaf(std::uint32_t index) {
     c.btShape->getAabb(colliderWorldTransform(c), mn, mx);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
     placeQueryLeaf(c, treeOf(c), &bounds, index);
-    if (placeLeaf([&](int i) -> btDbvt& { return markTrees[static_cast<std::size_t>(i)]->tree; }, c.markLeaf,
-                  c.markTree, c.markVolume, markTreeFor(c), &bounds, kMarkMargin, index))
-        markLeafMoved(index);
+    placeMarkLeaf(c, markTreeFor(c), &bounds, index);
 }
 
 // ---- Rays against one collider ------------------------------------------------

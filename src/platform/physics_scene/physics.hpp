@@ -110,8 +110,7 @@ private:
     // under the mixed list that every sync takes.
     void rebucket(Transform& t);
     void syncCollider(Collider& c);
-    void syncBody(RigidBody& b);
-    // The same with the transform they sit on already in hand.
+    // The same with the transform it sits on already in hand.
     void syncCollider(Collider& c, const Transform& t);
     void syncBody(RigidBody& b, const Transform& t);
     void attach(Collider& c, RigidBody& b);

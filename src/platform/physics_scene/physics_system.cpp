@@ -377,8 +377,6 @@ void PhysicsSystem::syncCollider(Collider& c, const Transform& t) {
     else world_.setColliderPose(c.handle_, t.position(), t.rotation(), t.lossyScale());
 }
 
-void PhysicsSystem::syncBody(RigidBody& b) { syncBody(b, b.transform()); }
-
 void PhysicsSystem::syncBody(RigidBody& b, const Transform& t) {
     std::uint64_t stamp = t.changeStamp();
     if (stamp == b.syncStamp) return;
@@ -582,11 +580,8 @@ bool Physics::raycast(Scene& scene, const Vec3& origin, const Vec3& direction, f
 
 RaycastHitList Physics::raycastAll(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance,
                                    int mask, QueryTriggers triggers) {
-    PhysicsSystem& s = systemOf(scene);
-    s.syncTransforms(bucketsOf(mask, triggers));
     RaycastHitList out;
-    for (const RaycastHit& h : s.world().rayCastAll({origin, direction}, maxDistance, maskOf(mask), triggers))
-        out.push_back(convert(s, h));
+    raycastAll(scene, origin, direction, out, maxDistance, mask, triggers);
     return out;
 }
 
